@@ -1,0 +1,238 @@
+#include "engine/core/SceneLoader.h"
+
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "engine/core/AssetStore.h"
+#include "engine/core/LoadContext.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Template.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+namespace {
+
+// Short names for the transform's fields in scene files.
+const char* TransformAlias(const std::string& key) {
+    if (key == "position") return "localPosition";
+    if (key == "rotation") return "localRotation";
+    if (key == "euler") return "localEulerAngles";
+    if (key == "scale") return "localScale";
+    return nullptr;
+}
+
+bool SetFields(Component& component, const TypeInfo& type, const nlohmann::json& fields,
+               LoadContext& ctx, const std::unordered_set<std::string>& skip,
+               std::string& error) {
+    if (!fields.is_object()) {
+        error = "fields must be an object";
+        return false;
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (skip.count(it.key())) continue;
+        std::string name = it.key();
+        if (type.isTransform)
+            if (const char* alias = TransformAlias(name)) name = alias;
+        const FieldInfo* field = type.FindField(name);
+        if (!field) {
+            error = "field '" + it.key() + "': " + type.name + " has no such field";
+            return false;
+        }
+        std::string why;
+        if (!field->fromJson(component, it.value(), ctx, why)) {
+            error = "field '" + it.key() + "': " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ObjectLabel(const nlohmann::json& entry, size_t index) {
+    std::string label = "object ";
+    if (entry.is_object() && entry.contains("id") && entry["id"].is_number_integer())
+        label += std::to_string(entry["id"].get<int64_t>());
+    else
+        label += "#" + std::to_string(index);
+    if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
+        label += " '" + entry["name"].get<std::string>() + "'";
+    return label;
+}
+
+}  // namespace
+
+bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const std::string& file,
+                        Transform* parent, std::vector<SceneObject*>& made, std::string& error) {
+    LoadContext ctx(runtime, file);
+    auto fail = [&](const std::string& where, const std::string& why) {
+        error = file + ": " + where + (where.empty() ? "" : ": ") + why;
+        return false;
+    };
+    if (!document.is_object() || !document.contains("objects") ||
+        !document["objects"].is_array())
+        return fail("", "expected an object with an \"objects\" array");
+    const nlohmann::json& objects = document["objects"];
+
+    // Pass 1: objects with their names, ids and transform kinds.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& e = objects[i];
+        std::string label = ObjectLabel(e, i);
+        if (!e.is_object()) return fail(label, "must be an object");
+        if (!e.contains("id") || !e["id"].is_number_integer())
+            return fail(label, "needs a whole-number \"id\"");
+        int64_t id = e["id"].get<int64_t>();
+        if (ctx.objects.count(id)) return fail(label, "the id is used twice");
+        std::string name = "Object";
+        if (e.contains("name")) {
+            if (!e["name"].is_string()) return fail(label, "\"name\" must be a string");
+            name = e["name"].get<std::string>();
+        }
+        SceneObject& o = runtime.CreateObject(name);
+        made.push_back(&o);
+        ctx.objects[id] = &o;
+        if (e.contains("layer")) {
+            if (!e["layer"].is_number_integer() || e["layer"].get<int>() < 0 ||
+                e["layer"].get<int>() > 31)
+                return fail(label, "\"layer\" must be 0..31");
+            o.SetLayer(e["layer"].get<int>());
+        }
+        if (e.contains("transform")) {
+            const nlohmann::json& t = e["transform"];
+            if (!t.is_object()) return fail(label, "\"transform\" must be an object");
+            if (t.contains("type")) {
+                if (!t["type"].is_string()) return fail(label, "transform \"type\" must be a string");
+                const TypeInfo* type = runtime.Types().Find(t["type"].get<std::string>());
+                if (!type || !type->isTransform || !type->create)
+                    return fail(label, "unknown transform type '" + t["type"].get<std::string>() +
+                                           "'");
+                std::unique_ptr<Component> c = type->create();
+                std::unique_ptr<Transform> tr(static_cast<Transform*>(c.release()));
+                o.ReplaceTransform(std::move(tr), type);
+            }
+        }
+    }
+    // Pass 2: parents.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& e = objects[i];
+        SceneObject* o = made[i];
+        if (e.contains("parent") && !e["parent"].is_null()) {
+            if (!e["parent"].is_number_integer())
+                return fail(ObjectLabel(e, i), "\"parent\" must be an object id or null");
+            auto it = ctx.objects.find(e["parent"].get<int64_t>());
+            if (it == ctx.objects.end())
+                return fail(ObjectLabel(e, i), "parent " +
+                                                   std::to_string(e["parent"].get<int64_t>()) +
+                                                   " is not in this file");
+            if (it->second->GetTransform().IsChildOf(o->GetTransform()))
+                return fail(ObjectLabel(e, i), "the parent chain loops");
+            o->GetTransform().SetParent(&it->second->GetTransform(), false);
+        } else if (parent) {
+            o->GetTransform().SetParent(parent, false);
+        }
+    }
+    // Pass 3: components.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& e = objects[i];
+        if (!e.contains("components")) continue;
+        if (!e["components"].is_array())
+            return fail(ObjectLabel(e, i), "\"components\" must be an array");
+        for (const auto& c : e["components"]) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                return fail(ObjectLabel(e, i), "each component needs a \"type\" string");
+            std::string typeName = c["type"].get<std::string>();
+            const TypeInfo* type = runtime.Types().Find(typeName);
+            if (!type) return fail(ObjectLabel(e, i), "unknown component type '" + typeName + "'");
+            if (type->isTransform)
+                return fail(ObjectLabel(e, i),
+                            "component " + typeName + ": transforms go under \"transform\"");
+            Component* made_c = made[i]->AddComponent(*type);
+            if (!made_c)
+                return fail(ObjectLabel(e, i), "component " + typeName + " cannot be made");
+            if (c.contains("enabled")) {
+                if (!c["enabled"].is_boolean())
+                    return fail(ObjectLabel(e, i),
+                                "component " + typeName + ": \"enabled\" must be true or false");
+                made_c->SetEnabled(c["enabled"].get<bool>());
+            }
+        }
+    }
+    // Pass 4: fields, now that every object and component exists.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& e = objects[i];
+        SceneObject* o = made[i];
+        if (e.contains("transform")) {
+            Transform& t = o->GetTransform();
+            std::string why;
+            if (t.Type() && !SetFields(t, *t.Type(), e["transform"], ctx, {"type"}, why))
+                return fail(ObjectLabel(e, i), "transform: " + why);
+        }
+        if (!e.contains("components")) continue;
+        // Components of the object in file order follow the transform.
+        const auto& list = o->Components();
+        size_t k = 1;
+        for (const auto& c : e["components"]) {
+            Component& comp = *list[k++];
+            if (!c.contains("fields")) continue;
+            std::string why;
+            if (!SetFields(comp, *comp.Type(), c["fields"], ctx, {}, why))
+                return fail(ObjectLabel(e, i), "component " + comp.Type()->name + ": " + why);
+        }
+    }
+    // Pass 5: active flags (no hooks inside a batch).
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& e = objects[i];
+        if (e.contains("active")) {
+            if (!e["active"].is_boolean())
+                return fail(ObjectLabel(e, i), "\"active\" must be true or false");
+            made[i]->SetActive(e["active"].get<bool>());
+        }
+    }
+    return true;
+}
+
+SceneObject* SceneLoader::Instantiate(Runtime& runtime, const nlohmann::json& document,
+                                      const std::string& file, Transform* parent) {
+    std::vector<SceneObject*> made;
+    std::string error;
+    runtime.BeginBatch();
+    bool ok = Build(runtime, document, file, parent, made, error);
+    runtime.EndBatch();
+    if (!ok) {
+        runtime.DiscardLoaded(made);
+        runtime.GetLog().Error(error);
+        return nullptr;
+    }
+    runtime.ActivateLoaded(made);
+    for (SceneObject* o : made) {
+        Transform* p = o->GetTransform().Parent();
+        if (!p || p == parent) return o;
+    }
+    return nullptr;
+}
+
+SceneObject* SceneLoader::Instantiate(Runtime& runtime, const Template& source,
+                                      Transform* parent) {
+    return Instantiate(runtime, source.Document(), source.Path(), parent);
+}
+
+bool SceneLoader::ReadDocument(AssetStore& assets, const std::string& path,
+                               std::shared_ptr<nlohmann::json>& out, std::string& error) {
+    std::string text;
+    if (!assets.ReadText(path, text, error)) return false;
+    auto doc = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
+    if (doc->is_discarded()) {
+        error = "malformed JSON";
+        return false;
+    }
+    out = std::move(doc);
+    return true;
+}
+
+std::shared_ptr<Template> SceneLoader::LoadTemplate(AssetStore& assets, const std::string& path,
+                                                    std::string& error) {
+    std::shared_ptr<nlohmann::json> doc;
+    if (!ReadDocument(assets, path, doc, error)) return nullptr;
+    return std::make_shared<Template>(path, std::move(doc));
+}
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+#include "engine/render/BuiltinShaders.h"
+
+namespace engine {
+namespace {
+
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kUnlitFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = _Color * texture(_MainTex, vUv);
+}
+)";
+
+const char* const kTintFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform vec4 _TintColor;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = _TintColor * texture(_MainTex, vUv);
+}
+)";
+
+const char* const kUiFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = _Color * vColor * texture(_MainTex, vUv);
+}
+)";
+
+const char* const kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec2 vUv;
+out vec3 vNormal;
+out vec3 vWorldPosition;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPosition = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision highp float;
+const int kMaxSpots = 4;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec3 uAmbientColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform int uSpotCount;
+uniform vec3 uSpotPosition[kMaxSpots];
+uniform vec3 uSpotDirection[kMaxSpots];
+uniform vec3 uSpotColor[kMaxSpots];
+uniform float uSpotRange[kMaxSpots];
+uniform float uSpotCosHalfAngle[kMaxSpots];
+in vec2 vUv;
+in vec3 vNormal;
+in vec3 vWorldPosition;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec4 base = _Color * texture(_MainTex, vUv);
+    vec3 light = uAmbientColor;
+    if (dot(uLightDirection, uLightDirection) > 0.0) {
+        light += uLightColor * max(dot(n, -normalize(uLightDirection)), 0.0);
+    }
+    for (int i = 0; i < kMaxSpots; ++i) {
+        if (i >= uSpotCount) break;
+        vec3 toLight = uSpotPosition[i] - vWorldPosition;
+        float dist = length(toLight);
+        vec3 l = toLight / max(dist, 1e-4);
+        float cosAngle = dot(-l, normalize(uSpotDirection[i]));
+        // A soft rim over the outer fifth of the cone instead of a hard edge.
+        float inner = mix(uSpotCosHalfAngle[i], 1.0, 0.2);
+        float cone = smoothstep(uSpotCosHalfAngle[i], inner, cosAngle);
+        float fall = clamp(1.0 - dist / max(uSpotRange[i], 1e-4), 0.0, 1.0);
+        light += uSpotColor[i] * max(dot(n, l), 0.0) * cone * fall * fall;
+    }
+    fragColor = vec4(base.rgb * light, base.a);
+}
+)";
+
+const char* const kFullScreenVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    // One triangle that covers the viewport; no vertex buffers needed.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kBlitFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(_MainTex, vUv);
+}
+)";
+
+const char* const kLensDistortionFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D _MainTex;
+uniform float _k;
+uniform float _kcube;
+uniform vec2 _Center;
+uniform float _Aspect;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    float aspect = _Aspect > 0.0 ? _Aspect : 1.0;
+    vec2 stretch = vec2(aspect, 1.0);
+    vec2 d = (vUv - _Center) * stretch;
+    float r2 = dot(d, d);
+    float scale = 1.0 + _k * r2 + _kcube * r2 * r2;
+    vec2 uv = _Center + d * scale / stretch;
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
+        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
+    } else {
+        fragColor = texture(_MainTex, uv);
+    }
+}
+)";
+
+}  // namespace
+
+const std::vector<ShaderSource>& BuiltinShaders::All() {
+    static const std::vector<ShaderSource> all = {
+        {kUnlit, kMeshVertex, kUnlitFragment},
+        {kLit, kLitVertex, kLitFragment},
+        {kTransparent, kMeshVertex, kUnlitFragment},
+        {kTint, kMeshVertex, kTintFragment},
+        {kUi, kMeshVertex, kUiFragment},
+        {kLensDistortion, kFullScreenVertex, kLensDistortionFragment},
+        {kBlit, kFullScreenVertex, kBlitFragment},
+    };
+    return all;
+}
+
+const ShaderSource* BuiltinShaders::Find(std::string_view name) {
+    for (const auto& s : All()) {
+        if (s.name == name) return &s;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

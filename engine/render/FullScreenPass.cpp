@@ -1,0 +1,71 @@
+#include "engine/render/FullScreenPass.h"
+
+#include "engine/render/GlErrors.h"
+#include "engine/render/GlStateGuard.h"
+
+namespace engine {
+
+FullScreenPass::~FullScreenPass() {
+    if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+}
+
+FullScreenPass::FullScreenPass(FullScreenPass&& other) noexcept : vao_(other.vao_) {
+    other.vao_ = 0;
+}
+
+FullScreenPass& FullScreenPass::operator=(FullScreenPass&& other) noexcept {
+    if (this != &other) {
+        if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+        vao_ = other.vao_;
+        other.vao_ = 0;
+    }
+    return *this;
+}
+
+RenderResult<FullScreenPass> FullScreenPass::Create() {
+    FullScreenPass pass;
+    glGenVertexArrays(1, &pass.vao_);
+    if (pass.vao_ == 0 || !WASP_GL_CHECK("FullScreenPass::Create")) {
+        return RenderResult<FullScreenPass>::Failure("cannot create a vertex array");
+    }
+    return RenderResult<FullScreenPass>::Success(std::move(pass));
+}
+
+void FullScreenPass::Draw() const {
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+RenderStatus FullScreenPass::Run(const Texture& source, GLuint target, int x, int y, int width,
+                                 int height, const ShaderProgram& program, const Material& material,
+                                 const MaterialBinder& binder) const {
+    if (vao_ == 0) return RenderStatus::Failure("full-screen pass was not created");
+    if (!program.Valid()) return RenderStatus::Failure("full-screen pass without a program");
+    if (width <= 0 || height <= 0) return RenderStatus::Failure("full-screen pass: empty viewport");
+    gl::GlStateGuard guard;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(x, y, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    program.Use();
+    binder.Apply(material, program, &source);
+    program.SetFloat("_Aspect", static_cast<float>(width) / static_cast<float>(height));
+    Draw();
+    if (!WASP_GL_CHECK("FullScreenPass::Run")) {
+        return RenderStatus::Failure("full-screen pass with shader '" + program.Name() +
+                                     "' raised a GL error");
+    }
+    return RenderStatus::Success();
+}
+
+RenderStatus FullScreenPass::Run(const Texture& source, const RenderTarget& target,
+                                 const ShaderProgram& program, const Material& material,
+                                 const MaterialBinder& binder) const {
+    return Run(source, target.Framebuffer(), 0, 0, target.Width(), target.Height(), program,
+               material, binder);
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include "engine/render/Material.h"
+#include "engine/render/MaterialBinder.h"
+#include "engine/render/RenderResult.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// Draws one triangle covering the viewport, for image passes (lens distortion, copies).
+// Programs for it take their coordinates from gl_VertexID (see BuiltinShaders).
+class FullScreenPass {
+  public:
+    FullScreenPass() = default;
+    ~FullScreenPass();
+    FullScreenPass(FullScreenPass&& other) noexcept;
+    FullScreenPass& operator=(FullScreenPass&& other) noexcept;
+    FullScreenPass(const FullScreenPass&) = delete;
+    FullScreenPass& operator=(const FullScreenPass&) = delete;
+
+    static RenderResult<FullScreenPass> Create();
+
+    // Renders `source` through `program` with `material`'s properties into the framebuffer
+    // `target` (viewport x, y, width, height in its pixels). "_Aspect" is set to the
+    // viewport's width / height. GL state is as before afterwards.
+    RenderStatus Run(const Texture& source, GLuint target, int x, int y, int width, int height,
+                     const ShaderProgram& program, const Material& material,
+                     const MaterialBinder& binder) const;
+    RenderStatus Run(const Texture& source, const RenderTarget& target,
+                     const ShaderProgram& program, const Material& material,
+                     const MaterialBinder& binder) const;
+
+    // Just the draw call, with whatever program and state are current.
+    void Draw() const;
+
+  private:
+    GLuint vao_ = 0;
+};
+
+}  // namespace engine

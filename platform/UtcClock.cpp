@@ -1,0 +1,7 @@
+#include "platform/UtcClock.h"
+
+namespace platform {
+
+UtcClock::~UtcClock() = default;
+
+}  // namespace platform

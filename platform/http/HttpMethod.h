@@ -1,0 +1,7 @@
+#pragma once
+
+namespace platform {
+
+enum class HttpMethod { Get, Post };
+
+}  // namespace platform
