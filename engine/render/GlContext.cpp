@@ -228,8 +228,14 @@ RenderResult<std::unique_ptr<GlContext>> GlContext::CreateWindow(const WindowOpt
         return R::Failure("window: size " + std::to_string(options.width) + "x" +
                           std::to_string(options.height) + " is not positive");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return R::Failure(std::string("window: cannot start SDL video: ") + SDL_GetError());
+    // SDL video and its GL library stay up for the rest of the process once started, like the
+    // headless displays: unloading the driver between windows only costs a reload.
+    static bool videoStarted = false;
+    if (!videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return R::Failure(std::string("window: cannot start SDL video: ") + SDL_GetError());
+        }
+        videoStarted = true;
     }
     std::unique_ptr<GlContext> ctx(new GlContext());
     ctx->kind_ = Kind::kWindow;
@@ -243,13 +249,15 @@ RenderResult<std::unique_ptr<GlContext>> GlContext::CreateWindow(const WindowOpt
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The attributes above choose the GL library (EGL for ES), so this comes after them.
+    static bool libraryHeld = false;
+    if (!libraryHeld && SDL_GL_LoadLibrary(nullptr) == 0) libraryHeld = true;
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     ctx->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                     SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!ctx->window_) {
-        // The destructor quits the subsystem once; keep the count balanced.
         return R::Failure(std::string("window: cannot create an SDL window: ") + SDL_GetError());
     }
     ctx->sdlContext_ = SDL_GL_CreateContext(ctx->window_);
@@ -295,7 +303,6 @@ GlContext::~GlContext() {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
     }
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool GlContext::MakeCurrent() {
