@@ -1,0 +1,62 @@
+#include "platform/headpose/SimulatedImu.h"
+
+#include <cmath>
+
+#include "engine/core/Math.h"
+
+namespace platform {
+
+namespace {
+
+// Body-frame rotation vector (radians) taking a to b: b = a * exp(v).
+glm::vec3 BodyRotation(const glm::quat& a, const glm::quat& b) {
+    glm::quat d = glm::inverse(a) * b;
+    if (d.w < 0) d = -d;
+    const float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (s < 1e-9f) return glm::vec3(d.x, d.y, d.z) * 2.0f;
+    const float angle = 2.0f * std::atan2(s, d.w);
+    return glm::vec3(d.x, d.y, d.z) * (angle / s);
+}
+
+glm::quat Exp(const glm::vec3& v) {
+    const float angle = glm::length(v);
+    if (angle < 1e-9f) return glm::normalize(glm::quat(1.0f, v.x * 0.5f, v.y * 0.5f, v.z * 0.5f));
+    const glm::vec3 axis = v / angle;
+    const float h = angle * 0.5f;
+    return glm::quat(std::cos(h), axis * std::sin(h));
+}
+
+}  // namespace
+
+SimulatedImu::SimulatedImu(Trace trace, Settings settings)
+    : trace_(std::move(trace)), settings_(settings), rng_(settings.seed) {
+    estimate_ = trace_(0.0);
+}
+
+glm::quat SimulatedImu::Orientation(double timeSeconds) {
+    const double step = 1.0 / settings_.sampleRateHz;
+    const glm::vec3 bias = settings_.biasDegreesPerSecond * engine::Math::kDeg2Rad;
+    const float noise = settings_.noiseDegreesPerSecond * engine::Math::kDeg2Rad;
+    // Counting samples keeps the sample times exact over long runs.
+    while (double(samples_ + 1) * step <= timeSeconds + 1e-9) {
+        const double t0 = double(samples_) * step;
+        const glm::vec3 rate = BodyRotation(trace_(t0), trace_(t0 + step)) / float(step);
+        const glm::vec3 measured =
+            rate + bias + glm::vec3(noise_(rng_), noise_(rng_), noise_(rng_)) * noise;
+        estimate_ = glm::normalize(estimate_ * Exp(measured * float(step)));
+        ++samples_;
+    }
+    return estimate_;
+}
+
+SimulatedCompass::SimulatedCompass(SimulatedImu::Trace trace, float noiseDegrees, unsigned seed)
+    : trace_(std::move(trace)), noiseDegrees_(noiseDegrees), rng_(seed) {}
+
+float SimulatedCompass::HeadingDegrees(double timeSeconds) {
+    const float yaw = engine::Math::ToEuler(trace_(timeSeconds)).y;
+    float h = std::fmod(yaw + noise_(rng_) * noiseDegrees_, 360.0f);
+    if (h < 0) h += 360.0f;
+    return h;
+}
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "platform/headpose/HeadTracking.h"
+#include "platform/headpose/ManualHeadPose.h"
+#include "platform/java/DesktopJavaClasses.h"
+#include "platform/java/JavaBridge.h"
+
+namespace {
+
+using platform::DesktopJavaClasses;
+using platform::JavaBridge;
+using platform::JavaObject;
+using platform::JavaResult;
+using platform::JavaValue;
+
+engine::RuntimeOptions Quiet() {
+    engine::RuntimeOptions o;
+    o.logToStderr = false;
+    return o;
+}
+
+TEST(JavaBridge, DisplayMetricsChainReadsTheScreen) {
+    engine::Runtime rt(Quiet());
+    rt.GetScreen().dpi = 320;
+    rt.GetScreen().width = 1920;
+    rt.GetScreen().height = 1080;
+    JavaBridge& bridge = rt.Service<JavaBridge>();
+
+    auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity");
+    ASSERT_TRUE(activity.ok) << activity.error;
+    auto metrics = bridge.NewObject(DesktopJavaClasses::kDisplayMetricsClass);
+    ASSERT_TRUE(metrics.ok) << metrics.error;
+    auto wm = bridge.Call(activity.Object(), "getWindowManager");
+    ASSERT_TRUE(wm.ok) << wm.error;
+    auto display = bridge.Call(wm.Object(), "getDefaultDisplay");
+    ASSERT_TRUE(display.ok) << display.error;
+    ASSERT_TRUE(bridge.Call(display.Object(), "getMetrics", {JavaValue(metrics.Object())}).ok);
+
+    auto read = [&](const char* field) { return bridge.GetField(metrics.Object(), field).value; };
+    EXPECT_EQ(std::get<float>(read("xdpi")), 320.0f);
+    EXPECT_EQ(std::get<float>(read("density")), 2.0f);
+    EXPECT_EQ(std::get<std::int32_t>(read("densityDpi")), 320);
+    EXPECT_EQ(std::get<std::int32_t>(read("widthPixels")), 1920);
+    EXPECT_EQ(std::get<std::int32_t>(read("heightPixels")), 1080);
+}
+
+TEST(JavaBridge, FailuresComeBackAsValues) {
+    engine::Runtime rt(Quiet());
+    JavaBridge bridge;
+    JavaBridge::ClassDef throwing;
+    throwing.staticMethods["boom"] = [](const std::vector<JavaValue>&) -> JavaResult {
+        throw std::runtime_error("stand-in broke");
+    };
+    throwing.construct = [](const std::vector<JavaValue>&) { return JavaResult::Value({}); };
+    bridge.RegisterClass("x.Throwing", throwing);
+
+    struct Case {
+        JavaResult result;
+        std::string error;
+    };
+    const Case cases[] = {
+        {bridge.NewObject("x.Missing"), "java.lang.ClassNotFoundException: x.Missing"},
+        {bridge.GetStaticField("x.Throwing", "f"), "java.lang.NoSuchFieldError: x.Throwing.f"},
+        {bridge.CallStatic("x.Throwing", "nope"), "java.lang.NoSuchMethodError: x.Throwing.nope"},
+        {bridge.CallStatic("x.Throwing", "boom"), "java.lang.RuntimeException: stand-in broke"},
+        {bridge.NewObject("x.Throwing"), "java.lang.InstantiationException: x.Throwing"},
+        {bridge.Call(nullptr, "m"), "java.lang.NullPointerException"},
+        {bridge.GetField(nullptr, "f"), "java.lang.NullPointerException"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.result.ok);
+        EXPECT_EQ(c.result.error, c.error);
+    }
+}
+
+TEST(SensorStandIn, StartsWithTheActivityAndReportsTheHead) {
+    engine::Runtime rt(Quiet());
+    JavaBridge& bridge = rt.Service<JavaBridge>();
+    auto pose = std::make_shared<platform::ManualHeadPose>();
+    pose->SetYawPitchRoll(30, 10);
+    rt.Service<platform::HeadTracking>().SetSource(pose);
+
+    EXPECT_FALSE(bridge.NewObject(DesktopJavaClasses::kSensorClass).ok);
+    auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity").Object();
+    auto plugin = bridge.NewObject(DesktopJavaClasses::kSensorClass, {JavaValue(activity)});
+    ASSERT_TRUE(plugin.ok) << plugin.error;
+
+    auto before = bridge.CallStatic(plugin.Object(), "getHeadMatrix");
+    ASSERT_TRUE(before.ok);
+    EXPECT_TRUE(std::get<std::vector<float>>(before.value).empty());
+
+    auto activated = bridge.Call(plugin.Object(), "ActivateSensor");
+    ASSERT_TRUE(activated.ok);
+    auto m = bridge.CallStatic(plugin.Object(), "getHeadMatrix");
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(std::get<std::vector<float>>(m.value),
+              platform::HeadTracking::PluginMatrix(pose->Orientation(0)));
+}
+
+TEST(SensorStandIn, ConstructionFailureIsReported) {
+    engine::Runtime rt(Quiet());
+    rt.Service<platform::HeadTracking>().failConstruction = true;
+    JavaBridge& bridge = rt.Service<JavaBridge>();
+    auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity").Object();
+    auto plugin = bridge.NewObject(DesktopJavaClasses::kSensorClass, {JavaValue(activity)});
+    EXPECT_FALSE(plugin.ok);
+    EXPECT_FALSE(plugin.Object());
+}
+
+}  // namespace
