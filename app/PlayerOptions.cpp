@@ -1,0 +1,179 @@
+#include "app/PlayerOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+bool ToInt(const std::string& s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ToDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    std::istringstream in(s);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && in.eof() && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string PlayerOptions::Usage() {
+    return "usage: waspparty [--headless|--window] [--data-dir DIR] [--assets DIR]\n"
+           "                 [--service-url URL --client-id ID --client-secret-file FILE]\n"
+           "                 [--ca-file FILE] [--config FILE] [--viewer autopilot|FILE]\n"
+           "                 [--rides N] [--max-seconds S] [--language NAME]\n"
+           "                 [--width W] [--height H] [--dpi D] [--no-gyro] [--gamepad NAME]\n"
+           "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n";
+}
+
+bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the config file " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = "the config file " + path + " is not a JSON object";
+        return false;
+    }
+    const std::pair<const char*, std::string*> fields[] = {
+        {"service_url", &o.serviceUrl},
+        {"client_id", &o.clientId},
+        {"client_secret_file", &o.clientSecretFile},
+        {"ca_file", &o.caFile},
+    };
+    for (const auto& [key, target] : fields) {
+        auto it = doc.find(key);
+        if (it == doc.end()) continue;
+        if (!it->is_string()) {
+            error = std::string("the config file's \"") + key + "\" must be text";
+            return false;
+        }
+        *target = it->get<std::string>();
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        bool known = false;
+        for (const auto& f : fields) known |= it.key() == f.first;
+        if (!known) {
+            error = "the config file names an unknown setting \"" + it.key() + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>& args,
+                                                  std::string& error) {
+    PlayerOptions o;
+    // The config file goes first so the command line can override any of its values.
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--config") {
+            o.configFile = args[i + 1];
+            if (!ApplyConfigFile(o.configFile, o, error)) return std::nullopt;
+        }
+
+    using Handler = std::function<bool(const std::string&)>;
+    auto text = [](std::string& target) {
+        return Handler([&target](const std::string& v) {
+            target = v;
+            return !v.empty();
+        });
+    };
+    auto positive = [](int& target) {
+        return Handler([&target](const std::string& v) { return ToInt(v, target) && target > 0; });
+    };
+    auto positiveReal = [](auto& target) {
+        return Handler([&target](const std::string& v) {
+            double d = 0;
+            if (!ToDouble(v, d) || d <= 0) return false;
+            target = static_cast<std::decay_t<decltype(target)>>(d);
+            return true;
+        });
+    };
+    double maxSeconds = 0;
+    int seed = 0;
+    const std::map<std::string, std::pair<Handler, const char*>> valued = {
+        {"--data-dir", {text(o.dataDir), "a folder"}},
+        {"--assets", {text(o.assetsDir), "a folder"}},
+        {"--service-url", {text(o.serviceUrl), "a URL"}},
+        {"--client-id", {text(o.clientId), "an identifier"}},
+        {"--client-secret-file", {text(o.clientSecretFile), "a file"}},
+        {"--ca-file", {text(o.caFile), "a file"}},
+        {"--config", {text(o.configFile), "a file"}},
+        {"--viewer", {text(o.viewer), "autopilot or a file"}},
+        {"--rides", {positive(o.rides), "a positive whole number"}},
+        {"--max-seconds", {positiveReal(maxSeconds), "a positive number of seconds"}},
+        {"--language", {text(o.language), "a language name"}},
+        {"--width", {positive(o.width), "a positive whole number"}},
+        {"--height", {positive(o.height), "a positive whole number"}},
+        {"--dpi", {positiveReal(o.dpi), "a positive number"}},
+        {"--gamepad", {text(o.gamepad), "a joystick name"}},
+        {"--fixed-step", {positiveReal(o.fixedStep), "a positive number of seconds"}},
+        {"--seed",
+         {Handler([&](const std::string& v) { return ToInt(v, seed) && seed >= 0; }),
+          "a whole number"}},
+        {"--out", {text(o.outDir), "a folder"}},
+        {"--frame-every", {positiveReal(o.frameEverySeconds), "a positive number of seconds"}},
+    };
+    bool sawMax = false, sawSeed = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--headless") {
+            o.mode = Mode::kHeadless;
+        } else if (a == "--window") {
+            o.mode = Mode::kWindow;
+        } else if (a == "--no-gyro") {
+            o.noGyro = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (auto it = valued.find(a); it != valued.end()) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + it->second.second;
+                return std::nullopt;
+            }
+            const std::string& v = args[++i];
+            if (!it->second.first(v)) {
+                error = a + " takes " + it->second.second + ", not '" + v + "'";
+                return std::nullopt;
+            }
+            sawMax |= a == "--max-seconds";
+            sawSeed |= a == "--seed";
+        } else {
+            error = "unknown option '" + a + "' (try --help)";
+            return std::nullopt;
+        }
+    }
+    if (sawMax) o.maxSeconds = maxSeconds;
+    if (sawSeed) o.seed = static_cast<unsigned>(seed);
+    if (o.fixedStep > 1.0) {
+        error = "--fixed-step must be at most 1 second";
+        return std::nullopt;
+    }
+    // A half-configured service is a mistake, not a reason to fall back to the embedded one.
+    const bool any = !o.serviceUrl.empty() || !o.clientId.empty() || !o.clientSecretFile.empty();
+    const bool all = !o.serviceUrl.empty() && !o.clientId.empty() && !o.clientSecretFile.empty();
+    if (any && !all) {
+        error = "a service needs --service-url, --client-id and --client-secret-file together";
+        return std::nullopt;
+    }
+    if (!o.caFile.empty() && !all) {
+        error = "--ca-file only applies with a configured service";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace app

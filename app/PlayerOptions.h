@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line (and an optional config file) asked of one run of the player.
+struct PlayerOptions {
+    enum class Mode { kAuto, kHeadless, kWindow };
+
+    Mode mode = Mode::kAuto;
+    std::string dataDir;
+    std::string assetsDir;
+
+    // The service; all empty means the embedded local service.
+    std::string serviceUrl;
+    std::string clientId;
+    std::string clientSecretFile;
+    std::string caFile;
+    std::string configFile;
+
+    std::string viewer = "autopilot";  // "autopilot" or a viewer script file
+    int rides = 1;
+    std::optional<double> maxSeconds;
+    std::string language = "English";
+    int width = 1280;
+    int height = 720;
+    float dpi = 400.0f;
+    bool noGyro = false;
+    std::string gamepad;
+    double fixedStep = 1.0 / 60.0;
+    unsigned seed = 1;
+    std::string outDir;
+    double frameEverySeconds = 1.0;
+    bool help = false;
+
+    bool ServiceConfigured() const { return !serviceUrl.empty(); }
+
+    // Parses argv (without the program name). On failure returns nothing and names the problem
+    // in one line. A config file's values apply first; the command line overrides them.
+    static std::optional<PlayerOptions> Parse(const std::vector<std::string>& args,
+                                              std::string& error);
+    // Reads the JSON config file's service settings into options.
+    static bool ApplyConfigFile(const std::string& path, PlayerOptions& options,
+                                std::string& error);
+    static std::string Usage();
+};
+
+}  // namespace app

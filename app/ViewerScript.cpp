@@ -1,0 +1,94 @@
+#include "app/ViewerScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace app {
+
+std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::string& error) {
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = "the viewer script is not a JSON object";
+        return std::nullopt;
+    }
+    auto steps = doc.find("steps");
+    if (steps == doc.end() || !steps->is_array()) {
+        error = "the viewer script has no \"steps\" array";
+        return std::nullopt;
+    }
+    ViewerScript script;
+    for (size_t i = 0; i < steps->size(); ++i) {
+        const auto& s = (*steps)[i];
+        const std::string where = "viewer script step " + std::to_string(i);
+        if (!s.is_object()) {
+            error = where + " is not an object";
+            return std::nullopt;
+        }
+        Step step;
+        auto at = s.find("at");
+        if (at == s.end() || !at->is_number() || !std::isfinite(at->get<double>()) ||
+            at->get<double>() < 0) {
+            error = where + ": \"at\" must be a time in seconds, 0 or more";
+            return std::nullopt;
+        }
+        step.at = at->get<double>();
+        bool any = false;
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            const std::string& k = it.key();
+            if (k == "at") continue;
+            if (k == "yaw" || k == "pitch") {
+                if (!it->is_number() || !std::isfinite(it->get<double>())) {
+                    error = where + ": \"" + k + "\" must be a number of degrees";
+                    return std::nullopt;
+                }
+                (k == "yaw" ? step.yaw : step.pitch) = it->get<float>();
+            } else if (k == "lookAt" || k == "key") {
+                if (!it->is_string() || it->get<std::string>().empty()) {
+                    error = where + ": \"" + k + "\" must be a name";
+                    return std::nullopt;
+                }
+                (k == "lookAt" ? step.lookAt : step.key) = it->get<std::string>();
+            } else if (k == "tap") {
+                if (!it->is_boolean()) {
+                    error = where + ": \"tap\" must be true or false";
+                    return std::nullopt;
+                }
+                step.tap = it->get<bool>();
+            } else {
+                error = where + ": unknown field \"" + k + "\"";
+                return std::nullopt;
+            }
+            any = true;
+        }
+        if (!any) {
+            error = where + " does nothing";
+            return std::nullopt;
+        }
+        script.steps_.push_back(std::move(step));
+    }
+    std::stable_sort(script.steps_.begin(), script.steps_.end(),
+                     [](const Step& a, const Step& b) { return a.at < b.at; });
+    return script;
+}
+
+std::optional<ViewerScript> ViewerScript::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the viewer script " + path;
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), error);
+}
+
+std::vector<const ViewerScript::Step*> ViewerScript::TakeDue(double time) {
+    std::vector<const Step*> due;
+    while (next_ < steps_.size() && steps_[next_].at <= time) due.push_back(&steps_[next_++]);
+    return due;
+}
+
+}  // namespace app

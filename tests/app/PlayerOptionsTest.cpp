@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/PlayerOptions.h"
+#include "app/ViewerScript.h"
+
+namespace {
+
+using app::PlayerOptions;
+
+std::optional<PlayerOptions> Parse(std::vector<std::string> args, std::string& error) {
+    return PlayerOptions::Parse(args, error);
+}
+
+TEST(PlayerOptions, DefaultsAndValues) {
+    std::string error;
+    auto o = Parse({}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->mode, PlayerOptions::Mode::kAuto);
+    EXPECT_EQ(o->rides, 1);
+    EXPECT_EQ(o->viewer, "autopilot");
+    EXPECT_FALSE(o->ServiceConfigured());
+    EXPECT_DOUBLE_EQ(o->fixedStep, 1.0 / 60.0);
+
+    o = Parse({"--headless",
+               "--rides",
+               "3",
+               "--max-seconds",
+               "90.5",
+               "--language",
+               "Russian",
+               "--width",
+               "960",
+               "--height",
+               "540",
+               "--dpi",
+               "320",
+               "--no-gyro",
+               "--gamepad",
+               "Pad X",
+               "--seed",
+               "7",
+               "--out",
+               "o",
+               "--frame-every",
+               "0.5",
+               "--fixed-step",
+               "0.02"},
+              error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->mode, PlayerOptions::Mode::kHeadless);
+    EXPECT_EQ(o->rides, 3);
+    EXPECT_DOUBLE_EQ(*o->maxSeconds, 90.5);
+    EXPECT_EQ(o->language, "Russian");
+    EXPECT_EQ(o->width, 960);
+    EXPECT_EQ(o->dpi, 320.0f);
+    EXPECT_TRUE(o->noGyro);
+    EXPECT_EQ(o->gamepad, "Pad X");
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_DOUBLE_EQ(o->frameEverySeconds, 0.5);
+    EXPECT_DOUBLE_EQ(o->fixedStep, 0.02);
+}
+
+TEST(PlayerOptions, BadUsageNamesTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--rides"}, "--rides needs a positive whole number"},
+        {{"--rides", "0"}, "--rides takes a positive whole number, not '0'"},
+        {{"--rides", "2x"}, "--rides takes a positive whole number, not '2x'"},
+        {{"--max-seconds", "nan"}, "--max-seconds takes a positive number of seconds, not 'nan'"},
+        {{"--bogus"}, "unknown option '--bogus' (try --help)"},
+        {{"--service-url", "https://s"},
+         "a service needs --service-url, --client-id and --client-secret-file together"},
+        {{"--ca-file", "ca.pem"}, "--ca-file only applies with a configured service"},
+        {{"--fixed-step", "2"}, "--fixed-step must be at most 1 second"},
+        {{"--config", "/nonexistent/c.json"}, "cannot read the config file /nonexistent/c.json"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(PlayerOptions, ConfigFileSuppliesTheServiceAndTheCommandLineWins) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("wasp-config-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"service_url": "https://svc", "client_id": "a",
+                              "client_secret_file": "/s"})";
+    std::string error;
+    auto o = Parse({"--config", path.string(), "--client-id", "b"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->serviceUrl, "https://svc");
+    EXPECT_EQ(o->clientId, "b");
+    EXPECT_TRUE(o->ServiceConfigured());
+
+    std::ofstream(path) << R"({"service_url": "https://svc", "secret": "x"})";
+    EXPECT_FALSE(Parse({"--config", path.string()}, error));
+    EXPECT_EQ(error, "the config file names an unknown setting \"secret\"");
+    std::ofstream(path) << R"({"client_id": 5})";
+    EXPECT_FALSE(Parse({"--config", path.string()}, error));
+    EXPECT_EQ(error, "the config file's \"client_id\" must be text");
+    std::filesystem::remove(path);
+}
+
+TEST(ViewerScript, StepsInTimeOrderAndTakenOnce) {
+    std::string error;
+    auto s = app::ViewerScript::Parse(R"({"steps": [
+        {"at": 2, "lookAt": "Candy"}, {"at": 0.5, "yaw": 30, "pitch": -10},
+        {"at": 2, "tap": true}, {"at": 4, "key": "escape"}]})",
+                                      error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->Steps().size(), 4u);
+    EXPECT_EQ(*s->Steps()[0].yaw, 30.0f);
+    EXPECT_TRUE(s->TakeDue(0.4).empty());
+    EXPECT_EQ(s->TakeDue(0.5).size(), 1u);
+    auto due = s->TakeDue(3);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[0]->lookAt, "Candy");
+    EXPECT_TRUE(due[1]->tap);
+    EXPECT_FALSE(s->Finished());
+    EXPECT_EQ(s->TakeDue(100).size(), 1u);
+    EXPECT_TRUE(s->Finished());
+}
+
+TEST(ViewerScript, BadScriptsAreRefusedClearly) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"[", "the viewer script is not a JSON object"},
+        {"{}", "the viewer script has no \"steps\" array"},
+        {R"({"steps": [5]})", "viewer script step 0 is not an object"},
+        {R"({"steps": [{"yaw": 1}]})",
+         "viewer script step 0: \"at\" must be a time in seconds, 0 or more"},
+        {R"({"steps": [{"at": -1, "yaw": 1}]})",
+         "viewer script step 0: \"at\" must be a time in seconds, 0 or more"},
+        {R"({"steps": [{"at": 1, "yaw": "left"}]})",
+         "viewer script step 0: \"yaw\" must be a number of degrees"},
+        {R"({"steps": [{"at": 1, "lookAt": ""}]})",
+         "viewer script step 0: \"lookAt\" must be a name"},
+        {R"({"steps": [{"at": 1, "fly": true}]})", "viewer script step 0: unknown field \"fly\""},
+        {R"({"steps": [{"at": 1}]})", "viewer script step 0 does nothing"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(app::ViewerScript::Parse(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
