@@ -40,7 +40,8 @@ public:
     virtual void OnFirstRun() {}
     virtual void OnUpdate() {}
     virtual void OnLateUpdate() {}
-    virtual void OnGui() {}
+    // The default marks the component as drawing nothing, so the GUI pass skips it after.
+    virtual void OnGui() { noGui_ = true; }
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
     virtual void OnApplicationQuit() {}
@@ -82,6 +83,7 @@ private:
     bool enabledHooked_ = false;  // OnEnabled sent, OnDisabled not yet
     bool firstRunDone_ = false;
     bool firstRunQueued_ = false;
+    bool noGui_ = false;
     size_t runtimeIndex_ = 0;  // place in the runtime's creation-order list
 };
 

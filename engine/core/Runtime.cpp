@@ -208,7 +208,10 @@ void Runtime::Step(double rawDeltaSeconds) {
     RunHooks(FramePhase::GuiBegin);
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->firstRunDone_ && c->enabledHooked_ && !c->DestroyPending()) c->OnGui();
+        if (c && !c->noGui_ && c->firstRunDone_ && c->enabledHooked_ && !c->DestroyPending()) {
+            if (guiPrelude_) guiPrelude_();
+            c->OnGui();
+        }
     }
     RunHooks(FramePhase::GuiEnd);
     // 11. End of frame.

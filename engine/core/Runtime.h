@@ -116,6 +116,8 @@ public:
     bool InFrame() const { return inFrame_; }
 
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
+    // Runs before each component's GUI pass hook (the immediate GUI resets its state there).
+    void SetGuiPrelude(std::function<void()> prelude) { guiPrelude_ = std::move(prelude); }
     void RemoveFrameHook(int id);
 
     // While held, components added get no hooks; the scene loader fires them in file order.
@@ -179,6 +181,7 @@ private:
         std::function<void()> fn;
     };
     std::vector<Hook> hooks_;
+    std::function<void()> guiPrelude_;
     int nextHookId_ = 1;
     int batch_ = 0;
     bool inFrame_ = false;
