@@ -149,6 +149,17 @@ void AudioMixer::Stop(VoiceId voice) {
     std::erase_if(voices_, [voice](const Voice& v) { return v.id == voice; });
 }
 
+bool AudioMixer::SetVoiceVolume(VoiceId voice, float volume) {
+    std::lock_guard lock(mutex_);
+    for (Voice& v : voices_) {
+        if (v.id == voice && !v.done) {
+            v.volume = volume;
+            return true;
+        }
+    }
+    return false;
+}
+
 void AudioMixer::Stop(SourceId source) {
     if (!source) {
         return;

@@ -87,6 +87,8 @@ class AudioMixer {
                         int group = kMasterGroup, SourceId source = {});
     VoiceId Play(std::shared_ptr<const AudioClip> clip, const VoiceSettings& settings);
     void Stop(VoiceId voice);
+    // Changes a playing voice's own volume; false when the voice has ended.
+    bool SetVoiceVolume(VoiceId voice, float volume);
     // Stops every voice started for that source.
     void Stop(SourceId source);
     void StopAll();

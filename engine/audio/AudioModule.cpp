@@ -1,0 +1,18 @@
+#include "engine/audio/AudioModule.h"
+
+#include "engine/audio/AudioClipLoader.h"
+#include "engine/audio/AudioMixerAsset.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/AssetStore.h"
+#include "engine/core/TypeBuilder.h"
+
+namespace engine {
+
+void RegisterAudioTypes(TypeRegistry& registry) { registry.Register<AudioSource>("AudioSource"); }
+
+void RegisterAudioLoaders(AssetStore& assets) {
+    assets.RegisterLoader<AudioClip>(&AudioClipLoader::Load);
+    assets.RegisterLoader<AudioMixerAsset>(&AudioMixerAsset::Load);
+}
+
+}  // namespace engine

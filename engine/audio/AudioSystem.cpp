@@ -1,0 +1,83 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/audio/NullAudioOutput.h"
+#include "engine/audio/SdlAudioOutput.h"
+#include "engine/audio/WavFileAudioOutput.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+AudioSystem::AudioSystem(Runtime& runtime) : runtime_(runtime) {
+    mixer_.ExposeMasterParameters();
+    mixer_.SetOutput(std::make_unique<NullAudioOutput>());
+    hook_ = runtime_.AddFrameHook(FramePhase::FrameEnd,
+                                  [this] { Advance(runtime_.GetTime().unscaledDeltaTime); });
+}
+
+AudioSystem::~AudioSystem() {
+    runtime_.RemoveFrameHook(hook_);
+    mixer_.CloseOutput();
+}
+
+void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> output) {
+    if (!output) output = std::make_unique<NullAudioOutput>();
+    mixer_.SetOutput(std::move(output));
+}
+
+AudioStatus AudioSystem::UseWavFile(const std::string& path) {
+    auto output = std::make_unique<WavFileAudioOutput>();
+    AudioStatus status = output->Open(path);
+    if (!status) {
+        runtime_.GetLog().Error("audio: cannot record to '" + path + "': " + status.message);
+        return status;
+    }
+    mixer_.SetOutput(std::move(output));
+    return status;
+}
+
+AudioStatus AudioSystem::UseSdlDevice(const std::string& deviceName) {
+    auto output = std::make_unique<SdlAudioOutput>();
+    AudioStatus status = output->Open(mixer_, deviceName);
+    if (!status) {
+        runtime_.GetLog().Warning("audio: no sound device, sound is discarded: " + status.message);
+        return status;
+    }
+    mixer_.SetOutput(std::move(output));
+    return status;
+}
+
+void AudioSystem::UseNullOutput() { mixer_.SetOutput(std::make_unique<NullAudioOutput>()); }
+
+AudioStatus AudioSystem::CloseOutput() {
+    AudioStatus status = mixer_.CloseOutput();
+    if (!status) runtime_.GetLog().Error("audio: output did not close cleanly: " + status.message);
+    return status;
+}
+
+bool AudioSystem::SetFloat(const std::string& name, float value) {
+    if (mixer_.SetFloat(name, value)) return true;
+    WarnOnce("param:" + name, "audio mixer: no exposed parameter '" + name + "'");
+    return false;
+}
+
+bool AudioSystem::GetFloat(const std::string& name, float& value) const {
+    if (mixer_.GetFloat(name, value)) return true;
+    WarnOnce("param:" + name, "audio mixer: no exposed parameter '" + name + "'");
+    return false;
+}
+
+int AudioSystem::GroupFor(const std::string& name) {
+    if (name.empty()) return AudioMixer::kMasterGroup;
+    const int group = mixer_.FindGroup(name);
+    if (group >= 0) return group;
+    WarnOnce("group:" + name, "audio mixer: no group '" + name + "', using the master group");
+    return AudioMixer::kMasterGroup;
+}
+
+void AudioSystem::Advance(double seconds) { mixer_.Advance(seconds); }
+
+void AudioSystem::WarnOnce(const std::string& key, const std::string& text) const {
+    if (warned_.insert(key).second) runtime_.GetLog().Warning(text);
+}
+
+}  // namespace engine

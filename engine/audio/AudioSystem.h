@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioStatus.h"
+
+namespace engine {
+
+class Runtime;
+
+// The run's sound: one mixer and its output (discarding by default). At the end of every
+// frame the mixer advances by that frame's real step, so slow motion slows only what the
+// mixer's own pitch slows.
+class AudioSystem {
+  public:
+    explicit AudioSystem(Runtime& runtime);
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    AudioMixer& Mixer() { return mixer_; }
+    const AudioMixer& Mixer() const { return mixer_; }
+
+    // Outputs. A failed open logs one line and keeps the current output.
+    void SetOutput(std::unique_ptr<AudioOutput> output);
+    AudioStatus UseWavFile(const std::string& path);
+    AudioStatus UseSdlDevice(const std::string& deviceName = {});
+    void UseNullOutput();
+    // Finishes the output (a WAV file is complete after this).
+    AudioStatus CloseOutput();
+
+    // Exposed mixer parameters ("MasterPitch", "MasterVolume", ...). Unknown names warn once.
+    bool SetFloat(const std::string& name, float value);
+    bool GetFloat(const std::string& name, float& value) const;
+
+    // Group by name; an empty name is the master group. Unknown names warn once and give the
+    // master group.
+    int GroupFor(const std::string& name);
+
+    // The frame hook's work.
+    void Advance(double seconds);
+
+  private:
+    void WarnOnce(const std::string& key, const std::string& text) const;
+
+    Runtime& runtime_;
+    AudioMixer mixer_;
+    int hook_ = 0;
+    mutable std::unordered_set<std::string> warned_;
+};
+
+}  // namespace engine
