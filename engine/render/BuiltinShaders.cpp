@@ -27,7 +27,7 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-    fragColor = _Color * texture(_MainTex, vUv);
+    fragColor = _Color * vColor * texture(_MainTex, vUv);
 }
 )";
 
@@ -39,7 +39,7 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-    fragColor = _TintColor * texture(_MainTex, vUv);
+    fragColor = _TintColor * vColor * texture(_MainTex, vUv);
 }
 )";
 
@@ -108,7 +108,9 @@ void main() {
         float cosAngle = dot(-l, normalize(uSpotDirection[i]));
         // A soft rim over the outer fifth of the cone instead of a hard edge.
         float inner = mix(uSpotCosHalfAngle[i], 1.0, 0.2);
-        float cone = smoothstep(uSpotCosHalfAngle[i], inner, cosAngle);
+        // A cosine of -1 (a 360 degree cone) is a point light: no cone at all.
+        float cone = uSpotCosHalfAngle[i] <= -0.999 ? 1.0
+                   : smoothstep(uSpotCosHalfAngle[i], inner, cosAngle);
         float fall = clamp(1.0 - dist / max(uSpotRange[i], 1e-4), 0.0, 1.0);
         light += uSpotColor[i] * max(dot(n, l), 0.0) * cone * fall * fall;
     }

@@ -21,7 +21,7 @@ struct ShaderSource {
 // Lit: one directional light (uLightDirection = the way the light travels, uLightColor =
 // colour x intensity), ambient sky colour uAmbientColor, and up to kMaxSpotLights spot lights
 // (uSpotCount; arrays uSpotPosition, uSpotDirection, uSpotColor = colour x intensity,
-// uSpotRange, uSpotCosHalfAngle).
+// uSpotRange, uSpotCosHalfAngle; a cosine of -1 lights all round, as a point light).
 //
 // Lens distortion: a full-screen pass (three vertices, no buffers) over _MainTex. With
 // d = uv - _Center (x scaled by _Aspect = width / height), r2 = dot(d, d) and

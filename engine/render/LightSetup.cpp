@@ -23,7 +23,7 @@ void LightSetup::Apply(const ShaderProgram& program) const {
         program.SetVec3("uSpotDirection" + index, s.direction);
         program.SetVec3("uSpotColor" + index, s.color * s.intensity);
         program.SetFloat("uSpotRange" + index, s.range);
-        const float half = std::clamp(s.angleDegrees, 0.0f, 179.0f) * 0.5f;
+        const float half = std::clamp(s.angleDegrees, 0.0f, 360.0f) * 0.5f;  // 360: a point light
         program.SetFloat("uSpotCosHalfAngle" + index, std::cos(glm::radians(half)));
     }
 }

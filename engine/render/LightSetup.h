@@ -10,7 +10,7 @@ namespace engine {
 struct SpotLightData {
     glm::vec3 position{0.0f};
     glm::vec3 direction{0.0f, 0.0f, 1.0f};
-    float angleDegrees = 30.0f;  // full cone angle
+    float angleDegrees = 30.0f;  // full cone angle; 360 lights all round (a point light)
     float range = 10.0f;
     glm::vec3 color{1.0f};
     float intensity = 1.0f;

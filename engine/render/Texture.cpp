@@ -87,6 +87,14 @@ RenderResult<Texture> Texture::LoadFile(const std::string& path, Filter filter, 
     return tex;
 }
 
+Texture Texture::Detached(int width, int height, std::string name) {
+    Texture t;
+    t.width_ = width > 0 ? width : 0;
+    t.height_ = height > 0 ? height : 0;
+    t.name_ = std::move(name);
+    return t;
+}
+
 RenderResult<Texture> Texture::SolidColour(glm::u8vec4 colour) {
     return FromImage(Image(1, 1, colour), Filter::kNearest, Wrap::kRepeat);
 }

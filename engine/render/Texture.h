@@ -35,6 +35,10 @@ class Texture {
     static RenderResult<Texture> CreateEmpty(int width, int height,
                                              Filter filter = Filter::kLinear);
 
+    // Size and name only, no GPU storage: what a run without a GPU loads for a picture.
+    static Texture Detached(int width, int height, std::string name);
+    void SetName(std::string name) { name_ = std::move(name); }
+
     // Replaces the whole contents; the image must have the texture's size.
     RenderStatus Update(const Image& image);
 

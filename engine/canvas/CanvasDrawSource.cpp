@@ -1,0 +1,89 @@
+#include "engine/canvas/CanvasDrawSource.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/Graphic.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+CanvasDrawSource::CanvasDrawSource(Runtime& runtime)
+    : runtime_(runtime), material_("ui"), inCamera_(*this, false), overlay_(*this, true) {
+    material_.SetName("canvas ui");
+    material_.SetBlendMode(Material::BlendMode::kAlpha);
+    RenderSystem& render = runtime_.Service<RenderSystem>();
+    render.AddDrawSource(&inCamera_, DrawStage::kInCamera);
+    render.AddDrawSource(&overlay_, DrawStage::kOverlay);
+}
+
+CanvasDrawSource::~CanvasDrawSource() {
+    if (auto* render = runtime_.FindService<RenderSystem>()) {
+        render->RemoveDrawSource(&inCamera_);
+        render->RemoveDrawSource(&overlay_);
+    }
+}
+
+void CanvasDrawSource::Stage::Draw(const CameraView& view) { owner.DrawStage(view, overlay); }
+
+void CanvasDrawSource::DrawStage(const CameraView& view, bool overlay) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : runtime_.FindObjectsOfType<Canvas>()) {
+        if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+        bool isOverlay = c->renderMode == CanvasRenderMode::kScreenSpaceOverlay;
+        if (isOverlay != overlay) continue;
+        if (!overlay && !view.layerMask.Contains(c->Owner().Layer())) continue;
+        canvases.push_back(c);
+    }
+    if (canvases.empty()) return;
+    // Lower sorting orders first; among world canvases the farther first.
+    auto distance = [&](Canvas* c) {
+        return glm::length(c->GetTransform().Position() - view.position);
+    };
+    std::stable_sort(canvases.begin(), canvases.end(), [&](Canvas* a, Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return !overlay && distance(a) > distance(b);
+    });
+    if (overlay) {
+        CameraView pixels = view.WithMatrices(Mat4(1.0f), view.PixelProjection());
+        for (Canvas* c : canvases) DrawCanvas(*c, pixels);
+    } else {
+        for (Canvas* c : canvases) DrawCanvas(*c, view);
+    }
+}
+
+void CanvasDrawSource::DrawCanvas(Canvas& canvas, const CameraView& view) {
+    canvas.UpdateLayout();
+    std::vector<QuadVertex> corners;
+    Mesh mesh;
+    for (Graphic* g : canvas.CollectGraphics()) {
+        mesh.positions.clear();
+        mesh.uvs.clear();
+        mesh.colors.clear();
+        mesh.normals.clear();
+        mesh.indices.clear();
+        g->PopulateMesh(mesh);
+        if (mesh.indices.empty()) continue;
+        corners.clear();
+        // Triangles go as quads whose last corner repeats (the renderer draws quads two-sided).
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            for (int k : {0, 1, 2, 2}) {
+                std::uint32_t v = mesh.indices[i + static_cast<size_t>(k)];
+                QuadVertex q;
+                q.position = mesh.positions[v];
+                q.uv = v < mesh.uvs.size() ? mesh.uvs[v] : glm::vec2(0.0f);
+                q.color = v < mesh.colors.size() ? mesh.colors[v] : Color(1.0f);
+                corners.push_back(q);
+            }
+        }
+        std::shared_ptr<const Texture> tex = g->MainTexture();
+        view.DrawQuads(corners, material_, g->GetTransform().LocalToWorldMatrix(), tex.get());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/canvas/StandaloneInputModule.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+void StandaloneInputModule::Describe(TypeBuilder<StandaloneInputModule>& t) {
+    t.Field("forceModuleActive", &StandaloneInputModule::forceModuleActive);
+}
+
+void StandaloneInputModule::UpdateModule() {
+    const Input& input = GetRuntime().Service<Input>();
+    lastMousePosition_ = mousePosition_;
+    mousePosition_ = input.mousePosition();
+}
+
+bool StandaloneInputModule::ShouldActivateModule() const {
+    if (!PointerInputModule::ShouldActivateModule()) return false;
+    if (forceModuleActive) return true;
+    const Input& input = GetRuntime().Service<Input>();
+    return input.touchCount() > 0 || input.GetMouseButton(0) || input.GetMouseButtonDown(0) ||
+           mousePosition_ != lastMousePosition_;
+}
+
+void StandaloneInputModule::Process() {
+    SendUpdateEventToSelectedObject();
+    const Input& input = GetRuntime().Service<Input>();
+    if (input.touchCount() > 0) {
+        for (const Touch& t : input.touches()) {
+            PointerSample s;
+            s.id = t.fingerId;
+            s.position = t.position;
+            s.pressed = t.phase == TouchPhase::kBegan;
+            s.released = t.phase == TouchPhase::kEnded || t.phase == TouchPhase::kCanceled;
+            s.held = !s.released;
+            ProcessPointer(s);
+            if (s.released) RemovePointer(t.fingerId);
+        }
+        return;
+    }
+    PointerSample s;
+    s.id = kMouseId;
+    s.position = input.mousePosition();
+    s.pressed = input.GetMouseButtonDown(0);
+    s.released = input.GetMouseButtonUp(0);
+    s.held = input.GetMouseButton(0);
+    ProcessPointer(s);
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Scene-wide lighting and sky of a run (runtime.Service<RenderSettings>()).
+class RenderSettings {
+  public:
+    Color ambientSkyColor{0.2f, 0.2f, 0.2f, 1.0f};
+    // Clear colour of cameras whose clear mode is the sky.
+    Color skyColor{0.45f, 0.62f, 0.85f, 1.0f};
+    bool fog = false;
+    Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+
+    Color AmbientSkyColor() const { return ambientSkyColor; }
+    void SetAmbientSkyColor(const Color& c) { ambientSkyColor = c; }
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/CameraView.h"
+#include "engine/render/DrawSource.h"
+#include "engine/render/GlContext.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderResult.h"
+#include "engine/render/RenderTarget.h"
+
+namespace engine {
+
+class Runtime;
+class Camera;
+class Renderer;
+class Light;
+class Material;
+class Mesh;
+class Texture;
+class ShaderLibrary;
+
+enum class RenderBackend { kNull, kHeadless, kWindow };
+
+// What one camera drew in the last frame (kept for every backend, the null one included).
+struct CameraFrameStats {
+    const Camera* camera = nullptr;
+    glm::ivec4 pixelRect{0};
+    std::vector<const Renderer*> drawn;  // in draw order
+    int sourceDraws = 0;                 // draw calls made by draw sources
+    bool postProcessed = false;          // went through the post-render image step
+};
+
+struct FrameStats {
+    long frame = 0;
+    std::vector<CameraFrameStats> cameras;  // in draw order
+    int overlayDraws = 0;                   // draw calls of the overlay stage
+    int drawCalls = 0;                      // all draw calls of the frame
+};
+
+// Draws the enabled cameras of a run by depth in FramePhase::Render. The backend starts as
+// null (scene logic runs, nothing is drawn); choose a GL one before loading assets that
+// need the GPU (textures).
+class RenderSystem {
+  public:
+    explicit RenderSystem(Runtime& runtime);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // An offscreen OpenGL ES context of width x height; also sets the runtime's screen size.
+    RenderStatus UseHeadless(int width, int height);
+    RenderStatus UseWindow(const GlContext::WindowOptions& options);
+    void UseNull();
+    RenderBackend Backend() const { return backend_; }
+    bool HasGpu() const { return backend_ != RenderBackend::kNull; }
+    GlContext* Context() { return context_.get(); }
+
+    // Draws every enabled camera now (the frame hook calls this).
+    void RenderFrame();
+    // Swap buffers after each frame (window); off leaves presenting to the caller.
+    void SetPresentEachFrame(bool on) { presentEachFrame_ = on; }
+
+    // The screen as drawn by the last frame, top row first; empty without a GPU.
+    Image ReadFrame() const;
+    // Writes the screen to a PNG file.
+    RenderStatus CaptureFrame(const std::string& path) const;
+
+    void AddDrawSource(DrawSource* source, DrawStage stage = DrawStage::kInCamera);
+    void RemoveDrawSource(DrawSource* source);
+
+    // Copies an image into another, through `material` when given (its shader reads _MainTex);
+    // for post-render image steps. Does nothing without a GPU or with an empty target.
+    RenderStatus Blit(const RenderTarget& source, const RenderTarget& destination,
+                      const Material* material = nullptr);
+
+    const FrameStats& LastFrame() const { return stats_; }
+    ShaderLibrary& Shaders();
+
+    // Registration by the components themselves (enabled and active ones only).
+    void Register(Camera* camera);
+    void Unregister(Camera* camera);
+    void Register(Renderer* renderer);
+    void Unregister(Renderer* renderer);
+    void Register(Light* light);
+    void Unregister(Light* light);
+    const std::vector<Camera*>& Cameras() const { return cameras_; }
+    const std::vector<Renderer*>& Renderers() const { return renderers_; }
+    const std::vector<Light*>& Lights() const { return lights_; }
+
+    // Used by CameraView.
+    void Draw(const CameraView& view, const std::shared_ptr<const Mesh>* shared,
+              const Mesh* streamed, const Material& material, const Mat4& model,
+              const Texture* mainTexture, bool twoSided);
+
+  private:
+    struct Gpu;
+    struct Source {
+        DrawSource* source;
+        DrawStage stage;
+    };
+
+    void RenderCamera(Camera& camera, CameraFrameStats& stats);
+    void RunSources(DrawStage stage, const CameraView& view, int& draws);
+    void DropGpu();
+    // What stands for the screen: the headless framebuffer, or the window's kept picture.
+    GLuint ScreenFramebuffer() const;
+    void BindScreen() const;
+
+    Runtime& runtime_;
+    int hookId_ = 0;
+    RenderBackend backend_ = RenderBackend::kNull;
+    bool presentEachFrame_ = true;
+    std::unique_ptr<GlContext> context_;
+    std::unique_ptr<Gpu> gpu_;
+    std::vector<Camera*> cameras_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Light*> lights_;
+    std::vector<Source> sources_;
+    FrameStats stats_;
+    int* drawCounter_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+void Renderer::Describe(TypeBuilder<Renderer>& t) { t.Field("material", &Renderer::material); }
+
+Material& Renderer::GetMaterial() {
+    if (!instance_) {
+        instance_ =
+            material ? std::make_shared<Material>(*material) : std::make_shared<Material>("Lit");
+        if (!instance_->Name().empty()) instance_->SetName(instance_->Name() + " (Instance)");
+    }
+    return *instance_;
+}
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> shared) {
+    material = std::move(shared);
+    instance_.reset();
+}
+
+const Material* Renderer::DrawingMaterial() const {
+    return instance_ ? instance_.get() : material.get();
+}
+
+Bounds Renderer::WorldBounds() const {
+    Vec3 p = GetTransform().Position();
+    return Bounds{p, p};
+}
+
+void Renderer::Render(const CameraView&) {}
+
+void Renderer::OnEnabled() { GetRuntime().Service<RenderSystem>().Register(this); }
+
+void Renderer::OnDisabled() {
+    if (auto* rs = GetRuntime().FindService<RenderSystem>()) rs->Unregister(this);
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+class CameraView;
+
+// Something a camera draws for its object. Drawn while it is enabled and its object active.
+class Renderer : public Component {
+  public:
+    static void Describe(TypeBuilder<Renderer>& t);
+
+    // The shared material (an asset, changes reach every renderer using it). Null draws with
+    // a plain white lit material.
+    std::shared_ptr<Material> material;
+
+    // This renderer's own material: a copy of the shared one made on first call, kept after.
+    Material& GetMaterial();
+    bool HasMaterialInstance() const { return instance_ != nullptr; }
+    const std::shared_ptr<Material>& GetSharedMaterial() const { return material; }
+    // Also drops this renderer's own instance, so the new material shows.
+    void SetSharedMaterial(std::shared_ptr<Material> shared);
+    // What draws: the own instance when made, else the shared material (may be null).
+    const Material* DrawingMaterial() const;
+
+    // World-space bounds used for culling and sorting.
+    virtual Bounds WorldBounds() const;
+    // Draws into the view; the base draws nothing.
+    virtual void Render(const CameraView& view);
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+  private:
+    std::shared_ptr<Material> instance_;
+};
+
+}  // namespace engine
