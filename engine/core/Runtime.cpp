@@ -153,12 +153,17 @@ int Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
 
 void Runtime::RemoveFrameHook(int id) {
     for (auto& h : hooks_)
-        if (h.id == id) h.fn = nullptr;
+        if (h.id == id) h.removed = true;
+    if (runningHooks_ == 0)
+        std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
 }
 
 void Runtime::RunHooks(FramePhase phase) {
+    ++runningHooks_;
     for (size_t i = 0; i < hooks_.size(); ++i)
-        if (hooks_[i].phase == phase && hooks_[i].fn) hooks_[i].fn();
+        if (hooks_[i].phase == phase && !hooks_[i].removed && hooks_[i].fn) hooks_[i].fn();
+    if (--runningHooks_ == 0)
+        std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
 }
 
 void Runtime::Step(double rawDeltaSeconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -179,8 +180,12 @@ private:
         int id;
         FramePhase phase;
         std::function<void()> fn;
+        bool removed = false;
     };
-    std::vector<Hook> hooks_;
+    // A deque: hooks added while one runs (a service made on first use) must not move the
+    // running one. Removed hooks are only marked while hooks run and erased afterwards.
+    std::deque<Hook> hooks_;
+    int runningHooks_ = 0;
     std::function<void()> guiPrelude_;
     int nextHookId_ = 1;
     int batch_ = 0;
