@@ -10,6 +10,11 @@ std::string RequestSignature::Md5Hex(std::string_view text) {
     return platform::Crypto::Md5Hex(text).value_or(std::string());
 }
 
+std::optional<std::array<std::uint8_t, 32>> RequestSignature::HmacSha256(std::string_view key,
+                                                                         std::string_view message) {
+    return platform::Crypto::HmacSha256(key, message);
+}
+
 std::string RequestSignature::Canonical(const Inputs& in) {
     std::string out;
     out.reserve(160 + in.clientId.size() + in.path.size());

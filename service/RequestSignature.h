@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ class RequestSignature {
 
     // 32 lower-case hex digits of the MD5 of the bytes; empty when the digest is unavailable.
     static std::string Md5Hex(std::string_view text);
+    // HMAC-SHA256 of the message bytes under the key bytes; empty when unavailable.
+    static std::optional<std::array<std::uint8_t, 32>> HmacSha256(std::string_view key,
+                                                                  std::string_view message);
     // The canonical text that gets signed.
     static std::string Canonical(const Inputs& in);
     // Base64 signature over the canonical text; empty when a digest is unavailable.

@@ -1,0 +1,124 @@
+// Costs of the service client's signing, event recording and batch serialisation.
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "events/ZelkorAPIEvents.h"
+#include "platform/ManualUtcClock.h"
+#include "platform/crypto/Crypto.h"
+#include "service/ServiceHost.h"
+#include "service/ZelkorAPI.h"
+
+namespace {
+
+struct World {
+    World() {
+        engine::RuntimeOptions o;
+        o.logToStderr = false;
+        o.dataDir = "/tmp/wasp-bench-data";
+        runtime = std::make_unique<engine::Runtime>(o);
+        auto clock = std::make_shared<platform::ManualUtcClock>();
+        clock->SetUnixSeconds(1700000000, 42'000'000);
+        service::ServiceHost::Of(*runtime).SetClock(clock);
+        api = &runtime->CreateObject("ZelkorAPI").AddComponent<service::ZelkorAPI>();
+        api->ClientID = "app-7";
+        api->currentTimestamp = 1700000000;
+        tracker = &runtime->CreateObject("Events").AddComponent<events::ZelkorAPIEvents>();
+    }
+    std::unique_ptr<engine::Runtime> runtime;
+    service::ZelkorAPI* api = nullptr;
+    events::ZelkorAPIEvents* tracker = nullptr;
+};
+
+World& TheWorld() {
+    static World w;
+    return w;
+}
+
+std::string Body(int64_t bytes) { return std::string(static_cast<size_t>(bytes), 'x'); }
+
+void BM_GetAuthHeaderSignature(benchmark::State& state) {
+    World& w = TheWorld();
+    const std::string body = Body(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.api->GetAuthHeaderSignature(body, "POST", "/v3/events/batch", ""));
+}
+BENCHMARK(BM_GetAuthHeaderSignature)->Arg(0)->Arg(16 * 1024);
+
+// The OpenSSL work a signature needs and nothing else.
+void BM_BareDigests(benchmark::State& state) {
+    const std::string body = Body(state.range(0));
+    const std::string canonical(150, 'c');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::Crypto::Md5Hex(""));
+        benchmark::DoNotOptimize(platform::Crypto::Md5Hex(body));
+        auto derived = platform::Crypto::HmacSha256("1700000000", "POSTs3cret");
+        const std::string key = platform::Crypto::Base64Encode(*derived);
+        auto sig = platform::Crypto::HmacSha256(key, canonical);
+        benchmark::DoNotOptimize(platform::Crypto::Base64Encode(*sig));
+    }
+}
+BENCHMARK(BM_BareDigests)->Arg(0)->Arg(16 * 1024);
+
+void BM_SendCustomEvent(benchmark::State& state) {
+    World& w = TheWorld();
+    const std::vector<std::string> params{"Complete"};
+    for (auto _ : state) {
+        w.tracker->SendCustomEvent(events::EventType::AttractionEnd, params);
+        if (w.tracker->EventBatchList.size() >= 4096) {
+            state.PauseTiming();
+            w.tracker->EventBatchList.clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_SendCustomEvent);
+
+std::vector<events::AppCustomEvent> HundredEvents() {
+    std::vector<events::AppCustomEvent> out;
+    for (int i = 0; i < 100; ++i) {
+        events::AppCustomEvent e;
+        e.eventType = 40;
+        e.sessionGuid = "1f0c2a9e-6b3d-4c1e-9a77-0d5e8f3b2c41";
+        e.advGuid = "";
+        e.params[0] = "Complete";
+        e.params[2] = std::to_string(i);
+        e.createdAt = "2017-12-31T23:59:58.042Z";
+        out.push_back(e);
+    }
+    return out;
+}
+
+void BM_BatchJson100(benchmark::State& state) {
+    const auto events = HundredEvents();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string s = events::AppCustomEvent::BatchJson(events);
+        bytes += s.size();
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_BatchJson100);
+
+void BM_NlohmannDump100(benchmark::State& state) {
+    const auto events = HundredEvents();
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const auto& e : events) array.push_back(nlohmann::ordered_json::parse(e.ToJson()));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string s = array.dump();
+        bytes += s.size();
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_NlohmannDump100);
+
+}  // namespace
+
+BENCHMARK_MAIN();

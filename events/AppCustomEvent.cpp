@@ -1,0 +1,144 @@
+#include "events/AppCustomEvent.h"
+
+namespace events {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0.
+size_t Utf8Length(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned char c = b(0);
+    const size_t left = s.size() - i;
+    auto cont = [&](size_t k) { return k < left && (b(k) & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if (c == 0xE0 && b(1) < 0xA0) return 0;  // overlong
+        if (c == 0xED && b(1) > 0x9F) return 0;  // surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if (c == 0xF0 && b(1) < 0x90) return 0;
+        if (c == 0xF4 && b(1) > 0x8F) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+void AppendText(std::string& out, const AppCustomEvent::Text& text) {
+    if (text)
+        AppCustomEvent::AppendJsonString(out, *text);
+    else
+        out += "null";
+}
+
+}  // namespace
+
+void AppCustomEvent::AppendJsonString(std::string& out, std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    size_t i = 0;
+    while (i < text.size()) {
+        // Runs of plain characters go in at once.
+        size_t j = i;
+        while (j < text.size()) {
+            const unsigned char c = static_cast<unsigned char>(text[j]);
+            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+            ++j;
+        }
+        out.append(text.data() + i, j - i);
+        i = j;
+        if (i >= text.size()) break;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const size_t n = Utf8Length(text, i);
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                out.append(text.data() + i, n);
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void AppCustomEvent::AppendJson(std::string& out) const {
+    out += "{\"deviceToken\":";
+    AppendText(out, deviceToken);
+    out += ",\"eventType\":";
+    out += std::to_string(eventType);
+    out += ",\"sessionGuid\":";
+    AppendText(out, sessionGuid);
+    out += ",\"appId\":";
+    AppendText(out, appId);
+    out += ",\"installationGuid\":";
+    AppendText(out, installationGuid);
+    out += ",\"userGuid\":";
+    AppendText(out, userGuid);
+    out += ",\"advGuid\":";
+    AppendText(out, advGuid);
+    out += ",\"googleCID\":";
+    AppendText(out, googleCID);
+    static constexpr const char* kParams[10] = {
+        ",\"param1\":", ",\"param2\":", ",\"param3\":", ",\"param4\":", ",\"param5\":",
+        ",\"param6\":", ",\"param7\":", ",\"param8\":", ",\"param9\":", ",\"param10\":"};
+    for (size_t i = 0; i < params.size(); ++i) {
+        out += kParams[i];
+        AppendText(out, params[i]);
+    }
+    out += ",\"createdAt\":";
+    AppendJsonString(out, createdAt);
+    out += '}';
+}
+
+std::string AppCustomEvent::ToJson() const {
+    std::string out;
+    AppendJson(out);
+    return out;
+}
+
+std::string AppCustomEvent::BatchJson(const std::vector<AppCustomEvent>& events) {
+    std::string out;
+    out.reserve(events.size() * 420 + 2);
+    out += '[';
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (i) out += ',';
+        events[i].AppendJson(out);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace events

@@ -1,0 +1,215 @@
+#include "events/ZelkorAPIEvents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SequenceRunner.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/core/Waits.h"
+#include "platform/Guid.h"
+#include "service/DataFile.h"
+#include "service/ZelkorAPI.h"
+#include "service/ZelkorAPIDebug.h"
+
+namespace events {
+
+namespace fs = std::filesystem;
+using service::ZelkorAPI;
+using service::ZelkorAPIDebug;
+
+namespace {
+
+struct EventsState {
+    engine::Ref<ZelkorAPIEvents> instance;
+};
+
+constexpr const char* kSessionKey = "Events_Session";
+
+AppCustomEvent::Text OrNull(const std::string& value) {
+    if (value.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void ZelkorAPIEvents::Describe(engine::TypeBuilder<ZelkorAPIEvents>& t) {
+    t.Field("MaxEventBatchSize", &ZelkorAPIEvents::MaxEventBatchSize);
+    t.Field("EventBatchSendRate", &ZelkorAPIEvents::EventBatchSendRate);
+    t.Field("LockSendEvents", &ZelkorAPIEvents::LockSendEvents);
+    t.Method("StartSessionEvent", &ZelkorAPIEvents::StartSessionEvent);
+}
+
+ZelkorAPIEvents* ZelkorAPIEvents::Instance() {
+    engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+    return rt ? rt->ClassState<EventsState>().instance.Get() : nullptr;
+}
+
+void ZelkorAPIEvents::OnCreated() {
+    EventsState& s = GetRuntime().ClassState<EventsState>();
+    if (!s.instance) {
+        s.instance = this;
+        ZelkorAPI::SetUsageEvents(this);
+    } else if (s.instance.Get() != this) {
+        // The tracker in charge stays; this one goes at the end of the frame and does nothing.
+        GetRuntime().Destroy(*this);
+        return;
+    }
+    Owner().SetSurvivesLoads(true);
+    sessionTimer_ = 0.0f;
+    cachePath_ = GetRuntime().App().PersistentDataPath() + "/Cache";
+    GetRuntime().GetLog().Info(cachePath_);
+    std::error_code ec;
+    fs::create_directories(cachePath_, ec);
+    if (ec)
+        GetRuntime().GetLog().Error("cannot make the event cache " + cachePath_ + ": " +
+                                    ec.message());
+    service::DataFile::RemoveLeftovers(cachePath_);
+}
+
+int ZelkorAPIEvents::BatchSize() const { return std::max(1, MaxEventBatchSize); }
+
+void ZelkorAPIEvents::OnUpdate() {
+    engine::Runtime& rt = GetRuntime();
+    const engine::Time& time = rt.GetTime();
+    sessionTimer_ += time.deltaTime;
+    if (MaxEventBatchSize < 1 && !warnedBatchSize_) {
+        warnedBatchSize_ = true;
+        rt.GetLog().Warning("MaxEventBatchSize " + std::to_string(MaxEventBatchSize) +
+                            " is below 1; batches of 1 event are written");
+    }
+    if (ZelkorAPI::NetworkAvailable() && time.time > nextCheckTime_) {
+        nextCheckTime_ = time.time + EventBatchSendRate;
+        if (!LockSendEvents) CheckCache();
+    }
+    // Written whether or not the service is reachable: memory does not survive a kill.
+    if (EventBatchList.size() >= static_cast<size_t>(BatchSize()) && time.time >= nextWriteTry_) {
+        ZelkorAPIDebug::LogMessage(
+            *this, "EventBatchList Count: " + std::to_string(EventBatchList.size()));
+        if (!WriteBatchFile()) nextWriteTry_ = time.time + std::max(1.0f, EventBatchSendRate);
+    }
+}
+
+void ZelkorAPIEvents::OnApplicationQuit() {
+    EndSessionEvent();
+    WriteBatchFile();
+}
+
+void ZelkorAPIEvents::CheckCache() {
+    engine::Runtime& rt = GetRuntime();
+    // A replay between two files has no upload in flight; a second one would send them twice.
+    if (replayId_ && rt.Sequences().IsRunning(replayId_)) return;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(cachePath_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) files.push_back(it->path().string());
+    }
+    if (ec) rt.GetLog().Error("cannot list the event cache " + cachePath_ + ": " + ec.message());
+    if (files.empty()) return;
+    ZelkorAPIDebug::LogMessage(*this, "Custom event cache found");
+    replayId_ = StartSequence(Replay(std::move(files)));
+}
+
+engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
+    engine::SequenceRunner& runner = GetRuntime().Sequences();
+    for (const std::string& file : files) {
+        std::string error;
+        std::optional<std::string> text = service::DataFile::ReadAll(file, error);
+        if (!text) {
+            GetRuntime().GetLog().Warning("event cache file skipped: " + error);
+            continue;
+        }
+        ZelkorAPI* api = ZelkorAPI::Instance();
+        if (!api) {
+            GetRuntime().GetLog().Warning("no service client: the event cache waits");
+            co_return;
+        }
+        auto onSuccess = [file] {
+            std::error_code ec;
+            if (!fs::remove(file, ec) && ec)
+                if (engine::Runtime* rt = engine::Runtime::CurrentOrNull())
+                    rt->GetLog().Error("cannot delete the uploaded event batch " + file + ": " +
+                                       ec.message());
+        };
+        const uint64_t id =
+            api->StartSequence(api->SendCustomEventBatch(std::move(*text), onSuccess, [] {}));
+        if (runner.IsRunning(id)) {
+            // A named awaiter: g++ 12 frees a temporary one twice when the frame dies.
+            engine::Until ended{[&runner, id] { return !runner.IsRunning(id); }};
+            co_await ended;
+        }
+    }
+}
+
+bool ZelkorAPIEvents::WriteBatchFile() {
+    engine::Runtime& rt = GetRuntime();
+    ZelkorAPIDebug::LogMessage(*this, "Writing custom event batch");
+    std::optional<std::string> guid = platform::Guid::NewText();
+    if (!guid) {
+        rt.GetLog().Error("event batch not written (no random name); " +
+                          std::to_string(EventBatchList.size()) + " events kept in memory");
+        return false;
+    }
+    if (cachePath_.empty()) cachePath_ = rt.App().PersistentDataPath() + "/Cache";
+    std::error_code ec;
+    fs::create_directories(cachePath_, ec);
+    const fs::path path = fs::path(cachePath_) / ("ebatch" + *guid + ".txt");
+    std::string error;
+    if (!service::DataFile::WriteAtomically(path, AppCustomEvent::BatchJson(EventBatchList),
+                                            error)) {
+        rt.GetLog().Error("event batch not written, " + std::to_string(EventBatchList.size()) +
+                          " events kept in memory: " + error);
+        return false;
+    }
+    EventBatchList.clear();
+    return true;
+}
+
+void ZelkorAPIEvents::SendCustomEvent(EventType eventType,
+                                      const std::vector<std::string>& eventParams,
+                                      std::string_view advGuid) {
+    Params params(std::max<size_t>(10, eventParams.size()));
+    for (size_t i = 0; i < eventParams.size(); ++i) params[i] = eventParams[i];
+    SendCustomEvent(static_cast<std::int32_t>(eventType), params, advGuid);
+}
+
+void ZelkorAPIEvents::SendCustomEvent(std::int32_t eventType, const Params& eventParams,
+                                      std::string_view advGuid) {
+    ZelkorAPIDebug::LogMessage(*this, "Event type: " + EventTypeName(eventType));
+    AppCustomEvent e;
+    e.deviceToken = OrNull(ZelkorAPI::DeviceToken());
+    e.eventType = eventType;
+    e.sessionGuid = ZelkorAPI::SessionGuid();
+    e.appId = OrNull(ZelkorAPI::AppGuid());
+    e.installationGuid = OrNull(ZelkorAPI::InstallationGuid());
+    e.userGuid = OrNull(ZelkorAPI::UserGuid());
+    e.advGuid = std::string(advGuid);
+    // Missing entries stay null instead of reading past the list.
+    for (size_t i = 0; i < e.params.size() && i < eventParams.size(); ++i)
+        e.params[i] = eventParams[i];
+    e.createdAt = ZelkorAPI::GetFormattedW3CDate();
+    EventBatchList.push_back(std::move(e));
+}
+
+std::string ZelkorAPIEvents::SessionMarker() {
+    engine::SettingsStore& settings = GetRuntime().Settings();
+    if (!settings.HasKey(kSessionKey)) settings.SetString(kSessionKey, "FirstSession");
+    return settings.GetString(kSessionKey);
+}
+
+void ZelkorAPIEvents::StartSessionEvent() {
+    SendCustomEvent(EventType::SessionStart, {SessionMarker()});
+}
+
+void ZelkorAPIEvents::EndSessionEvent() {
+    Params params(10);
+    params[0] = SessionMarker();
+    params[2] = std::to_string(static_cast<long long>(std::trunc(sessionTimer_)));
+    SendCustomEvent(static_cast<std::int32_t>(EventType::SessionEnd), params, "");
+    GetRuntime().Settings().SetString(kSessionKey, "NextSession");
+}
+
+}  // namespace events

@@ -1,0 +1,198 @@
+#include "localization/LocalizationController.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/Component.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "localization/ITranslationSource.h"
+#include "localization/ZelkorLocalization.h"
+
+namespace localization {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool StartsWithBom(std::string_view text) { return text.substr(0, kBom.size()) == kBom; }
+
+bool WriteAllAndSync(const fs::path& path, std::string_view a, std::string_view b) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::string_view part : {a, b}) {
+        while (ok && !part.empty()) {
+            const ssize_t n = ::write(fd, part.data(), part.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            part.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+LocalizationController::LocalizationController(ITranslationSource& source) : source_(source) {}
+
+engine::Runtime& LocalizationController::GetRuntime() const {
+    return source_.TranslationHost().GetRuntime();
+}
+
+bool LocalizationController::WriteCacheFile(const std::string& path, std::string_view text,
+                                            std::string& error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path target(path);
+    // Beside the folder, never inside it: a partial file is never taken for a table.
+    const fs::path tempDir = target.parent_path().parent_path() / ".partial";
+    std::error_code ec;
+    fs::create_directories(tempDir, ec);
+    if (ec) {
+        error = "cannot make " + tempDir.string() + ": " + ec.message();
+        return false;
+    }
+    const fs::path temp = tempDir / (target.filename().string() + "." + std::to_string(::getpid()) +
+                                     "." + std::to_string(counter++) + ".tmp");
+    if (!WriteAllAndSync(temp, StartsWithBom(text) ? std::string_view() : kBom, text)) {
+        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
+        fs::remove(temp, ec);
+        return false;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        error = "cannot move the table into " + target.string() + ": " + ec.message();
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> LocalizationController::ReadCacheFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    std::string text = ss.str();
+    if (StartsWithBom(text)) text.erase(0, kBom.size());
+    return text;
+}
+
+void LocalizationController::Init() {
+    engine::Runtime& rt = GetRuntime();
+    const std::string& data = rt.App().PersistentDataPath();
+    _localizationPath = data + "/Localization";
+    rt.GetLog().Info(_localizationPath);
+    _defaultEngLocalizationPath = data + "/Localization/English.txt";
+    std::error_code ec;
+    fs::create_directories(_localizationPath, ec);
+    if (ec)
+        rt.GetLog().Error("cannot make the translation cache " + _localizationPath + ": " +
+                          ec.message());
+    source_.TranslationHost().StartSequence(Run());
+}
+
+void LocalizationController::Load(const std::string& text, const std::string& origin) {
+    std::string error;
+    if (!ZelkorLocalization::SetLanguage(text, &error))
+        GetRuntime().GetLog().Error("Localization from " + origin + ": " + error);
+}
+
+engine::Sequence LocalizationController::Run() {
+    std::error_code ec;
+    if (!fs::exists(_defaultEngLocalizationPath, ec)) {
+        std::optional<std::string> reply;
+        bool failed = false;
+        // Named, not a temporary: g++ 12 frees a temporary awaitable twice when the frame dies.
+        engine::Sequence download = source_.GetLocalization(
+            "English", [&reply](const std::string& text) { reply = text; },
+            [&failed] { failed = true; });
+        co_await download;
+        if (!reply) {
+            if (failed) OnFail();
+            co_return;  // neither callback: no table this run
+        }
+        std::string error;
+        if (!WriteCacheFile(_defaultEngLocalizationPath, *reply, error)) {
+            GetRuntime().GetLog().Error("Localization cache: " + error);
+            englishInMemory_ = *reply;
+        }
+    }
+    // The device language.
+    const std::string language = GetRuntime().App().SystemLanguage();
+    _filePath = _localizationPath + "/" + language + ".txt";
+    if (fs::exists(_filePath, ec)) {
+        GetCurrentLocalizationFromFile();
+        co_return;
+    }
+    if (language == "English" && englishInMemory_) {
+        Load(*englishInMemory_, "the English download");
+        co_return;
+    }
+    std::optional<std::string> reply;
+    bool failed = false;
+    engine::Sequence download = source_.GetLocalization(
+        language, [&reply](const std::string& text) { reply = text; },
+        [&failed] { failed = true; });
+    co_await download;
+    if (!reply) {
+        if (failed) OnFail();
+        co_return;
+    }
+    std::string error;
+    if (!WriteCacheFile(_filePath, *reply, error)) {
+        GetRuntime().GetLog().Error("Localization cache: " + error);
+        Load(*reply, "the " + language + " download");
+        co_return;
+    }
+    GetCurrentLocalizationFromFile();
+}
+
+void LocalizationController::GetCurrentLocalizationFromFile() {
+    auto text = ReadCacheFile(_filePath);
+    if (!text) {
+        GetRuntime().GetLog().Error("cannot read the translation cache " + _filePath);
+        OnFail();
+        return;
+    }
+    Load(*text, _filePath);
+}
+
+void LocalizationController::OnFail() {
+    engine::Runtime& rt = GetRuntime();
+    std::error_code ec;
+    if (fs::exists(_defaultEngLocalizationPath, ec)) {
+        if (auto text = ReadCacheFile(_defaultEngLocalizationPath)) {
+            Load(*text, _defaultEngLocalizationPath);
+            return;
+        }
+        rt.GetLog().Error("cannot read the translation cache " + _defaultEngLocalizationPath);
+    } else if (englishInMemory_) {
+        Load(*englishInMemory_, "the English download");
+        return;
+    }
+    auto builtIn = rt.GetResources().LoadText(_startEngLocalizationPath);
+    if (!builtIn) {
+        rt.GetLog().Error("Can't find default localization");
+        return;
+    }
+    Load(*builtIn, _startEngLocalizationPath);
+}
+
+}  // namespace localization

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/Sequence.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace localization {
+
+class ITranslationSource;
+
+// Picks the device language's table from the cache or the service, falling back to English
+// (cached, else the built-in resource). One load per run.
+class LocalizationController {
+  public:
+    explicit LocalizationController(ITranslationSource& source);
+
+    void Init();
+
+    std::string _localizationPath;
+    std::string _defaultEngLocalizationPath;
+    std::string _startEngLocalizationPath = "Localization/English";
+    std::string _filePath;
+
+    // Writes the text through a temporary file outside the folder and a rename; false with the
+    // reason when it could not. A byte-order mark is put first unless the text has one.
+    static bool WriteCacheFile(const std::string& path, std::string_view text, std::string& error);
+    // The file's text without a leading byte-order mark; empty when unreadable.
+    static std::optional<std::string> ReadCacheFile(const std::string& path);
+
+  private:
+    engine::Sequence Run();
+    void GetCurrentLocalizationFromFile();
+    void OnFail();
+    void Load(const std::string& text, const std::string& origin);
+    engine::Runtime& GetRuntime() const;
+
+    ITranslationSource& source_;
+    // The English reply when its cache file could not be written.
+    std::optional<std::string> englishInMemory_;
+};
+
+}  // namespace localization

@@ -1,0 +1,137 @@
+#include "localization/ZelkorLocalization.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Runtime.h"
+
+namespace localization {
+
+namespace {
+
+struct LocalizationState {
+    std::map<std::string, std::string, std::less<>> table;
+    struct Listener {
+        int id;
+        ZelkorLocalization::Localize fn;
+    };
+    std::vector<Listener> listeners;
+    int nextId = 1;
+    int raising = 0;
+};
+
+LocalizationState& State() { return engine::Runtime::Current().ClassState<LocalizationState>(); }
+
+void Compact(LocalizationState& s) {
+    if (s.raising == 0) std::erase_if(s.listeners, [](const auto& l) { return !l.fn; });
+}
+
+void RaiseChanged() {
+    LocalizationState& s = State();
+    ++s.raising;
+    const size_t count = s.listeners.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!s.listeners[i].fn) continue;
+        ZelkorLocalization::Localize fn = s.listeners[i].fn;
+        fn();
+    }
+    --s.raising;
+    Compact(s);
+}
+
+std::string TextForm(const nlohmann::ordered_json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    return value.dump();
+}
+
+bool Fail(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+}
+
+}  // namespace
+
+std::string ZelkorLocalization::TurnBackslashN(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool ZelkorLocalization::SetLanguage(std::string_view localizationJson, std::string* error) {
+    const nlohmann::ordered_json reply =
+        nlohmann::ordered_json::parse(localizationJson, nullptr, false);
+    if (reply.is_discarded()) return Fail(error, "the table reply is not JSON");
+    if (!reply.is_object() || !reply.contains("status"))
+        return Fail(error, "the table reply has no \"status\"");
+    if (TextForm(reply["status"]) != "success") {
+        RaiseChanged();
+        return true;
+    }
+    auto data = reply.find("data");
+    if (data == reply.end() || !data->is_object())
+        return Fail(error, "the table reply has no \"data\"");
+    LocalizationState& s = State();
+    // In document order (an ordered parse), so the pairs before a duplicate are the ones kept.
+    for (auto it = data->begin(); it != data->end(); ++it) {
+        if (s.table.contains(it.key()))
+            return Fail(error, "duplicate localization key '" + it.key() + "'");
+        s.table.emplace(it.key(), TurnBackslashN(TextForm(it.value())));
+    }
+    RaiseChanged();
+    return true;
+}
+
+std::string ZelkorLocalization::Get(std::string_view key) {
+    LocalizationState& s = State();
+    auto it = s.table.find(key);
+    if (it != s.table.end()) return it->second;
+    engine::Runtime::Current().GetLog().Warning("Localization key not found: '" + std::string(key) +
+                                                "'");
+    return std::string(key);
+}
+
+std::optional<std::string> ZelkorLocalization::GetAll(std::string_view key) {
+    LocalizationState& s = State();
+    auto it = s.table.find(key);
+    if (it == s.table.end()) return std::nullopt;
+    return it->second;
+}
+
+bool ZelkorLocalization::Exists(std::string_view key) { return State().table.contains(key); }
+
+std::vector<std::string> ZelkorLocalization::Keys() {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : State().table) keys.push_back(k);
+    return keys;
+}
+
+int ZelkorLocalization::SubscribeLocalizationChanged(Localize listener) {
+    LocalizationState& s = State();
+    const int id = s.nextId++;
+    s.listeners.push_back({id, std::move(listener)});
+    return id;
+}
+
+void ZelkorLocalization::UnsubscribeLocalizationChanged(int id) {
+    LocalizationState& s = State();
+    for (auto& l : s.listeners)
+        if (l.id == id) l.fn = nullptr;
+    Compact(s);
+}
+
+size_t ZelkorLocalization::LocalizationChangedListeners() {
+    size_t n = 0;
+    for (const auto& l : State().listeners)
+        if (l.fn) ++n;
+    return n;
+}
+
+}  // namespace localization

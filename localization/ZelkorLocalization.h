@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace localization {
+
+// The process-wide key-to-text table (one per Runtime) and its change notification.
+class ZelkorLocalization {
+  public:
+    using Localize = std::function<void()>;
+
+    // Loads a table reply. False, with the reason in `error`, for text that is not JSON, a reply
+    // without "status", a "success" reply without "data", or a key already in the table (pairs
+    // before it stay). A reply whose status is not "success" is not an error: it only notifies.
+    static bool SetLanguage(std::string_view localizationJson, std::string* error = nullptr);
+    // The text for the key; a missing key logs a warning and comes back unchanged.
+    static std::string Get(std::string_view key);
+    // The text for the key, or empty when it is missing (no warning).
+    static std::optional<std::string> GetAll(std::string_view key);
+    static bool Exists(std::string_view key);
+    // A copy of all keys.
+    static std::vector<std::string> Keys();
+
+    // Listeners of LocalizationChanged are called in subscription order.
+    static int SubscribeLocalizationChanged(Localize listener);
+    static void UnsubscribeLocalizationChanged(int id);
+    static size_t LocalizationChangedListeners();
+
+    // Every backslash followed by the letter n becomes a line break.
+    static std::string TurnBackslashN(std::string_view text);
+};
+
+}  // namespace localization

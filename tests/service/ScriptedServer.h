@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/platform/LocalServer.h"
+
+namespace service::test {
+
+// One request as the scripted server saw it.
+struct Received {
+    std::string method;
+    std::string path;
+    std::string query;  // raw, without "?"
+    std::string body;
+    std::string contentType;
+    std::string authorization;
+};
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    int delayMilliseconds = 0;
+};
+
+// The maker's service as a script on 127.0.0.1: per-path replies, every request recorded.
+// Paths without a script answer 404 {"status":"error","message":"NotFound"}.
+class ScriptedServer {
+  public:
+    using Handler = std::function<Reply(const Received&)>;
+
+    ScriptedServer();
+    ~ScriptedServer();
+
+    bool Ok() const { return server_ && server_->Ok(); }
+    std::string Url() const;
+
+    void Script(const std::string& path, Reply reply);
+    void Script(const std::string& path, Handler handler);
+
+    std::vector<Received> Requests() const;
+    size_t Count(const std::string& path) const;
+    int MaxInFlight() const;
+
+    static std::string PingReply(int ping = 1) {
+        return "{\"status\":\"success\",\"data\":{\"ping\":" + std::to_string(ping) + "}}";
+    }
+
+  private:
+    Reply Handle(const Received& r);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, Handler> handlers_;
+    std::vector<Received> requests_;
+    int inFlight_ = 0;
+    int maxInFlight_ = 0;
+    std::unique_ptr<platform::test::LocalServer> server_;
+};
+
+}  // namespace service::test
