@@ -1,0 +1,396 @@
+#include "devservice/CommandLine.h"
+
+#include <fcntl.h>
+#include <openssl/rand.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "devservice/EmailRule.h"
+#include "devservice/PasswordHash.h"
+#include "devservice/ServiceDatabase.h"
+#include "devservice/ServiceServer.h"
+#include "platform/Guid.h"
+#include "platform/crypto/Crypto.h"
+
+namespace devservice {
+
+namespace {
+
+constexpr const char* kOverview =
+    "usage: waspparty-service COMMAND [OPTIONS]\n"
+    "commands:\n"
+    "  serve      answer the app's service requests\n"
+    "  adduser    add a user account\n"
+    "  confirm    mark a user account as confirmed\n"
+    "  newclient  make a client id and write its secret to a new file\n"
+    "  events     print the stored usage events as JSON lines\n"
+    "'waspparty-service COMMAND --help' describes a command.\n";
+
+struct Command {
+    const char* usage;
+    std::set<std::string> options;  // take a value
+    std::set<std::string> required;
+};
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"serve",
+         {"usage: waspparty-service serve --db FILE --client ID --client-secret-file F\n"
+          "         [--listen HOST:PORT] [--translations DIR] [--tls-cert F --tls-key F]\n"
+          "         [--skew SECONDS]\n"
+          "  Prints the bound base URL on its first line, then one line per request on\n"
+          "  standard error. --listen defaults to 127.0.0.1:0 (a free port); --skew, the\n"
+          "  allowed distance of a request's timestamp from this clock, to 300.\n",
+          {"--db", "--client", "--client-secret-file", "--listen", "--translations", "--tls-cert",
+           "--tls-key", "--skew"},
+          {"--db", "--client", "--client-secret-file"}}},
+        {"adduser",
+         {"usage: waspparty-service adduser --db FILE --email E --password-file F\n"
+          "         [--first NAME] [--last NAME] [--status confirm|wait_confirm|not_confirmed]\n"
+          "         [--percent N] [--iterations N]\n"
+          "  Stores a salted password hash, never the password; prints the user's id.\n"
+          "  --status defaults to confirm, --percent to 0.\n",
+          {"--db", "--email", "--password-file", "--first", "--last", "--status", "--percent",
+           "--iterations"},
+          {"--db", "--email", "--password-file"}}},
+        {"confirm",
+         {"usage: waspparty-service confirm --db FILE --email E\n",
+          {"--db", "--email"},
+          {"--db", "--email"}}},
+        {"newclient",
+         {"usage: waspparty-service newclient --secret-file F [--id ID]\n"
+          "  Writes a new random secret to F (created, mode 0600, never overwritten) and\n"
+          "  prints the client id (a new GUID unless --id is given).\n",
+          {"--secret-file", "--id"},
+          {"--secret-file"}}},
+        {"events", {"usage: waspparty-service events --db FILE\n", {"--db"}, {"--db"}}},
+    };
+    return commands;
+}
+
+using Options = std::map<std::string, std::string>;
+
+bool ParseOptions(const std::string& name, const Command& command,
+                  const std::vector<std::string>& args, Options& out, std::ostream& err) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (command.options.count(a) == 0) {
+            err << "waspparty-service " << name << ": unknown option '" << a << "'\n"
+                << command.usage;
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            err << "waspparty-service " << name << ": " << a << " needs a value\n";
+            return false;
+        }
+        if (!out.emplace(a, args[i + 1]).second) {
+            err << "waspparty-service " << name << ": " << a << " given twice\n";
+            return false;
+        }
+        ++i;
+    }
+    for (const std::string& r : command.required) {
+        if (out.count(r) == 0) {
+            err << "waspparty-service " << name << ": " << r << " is required\n" << command.usage;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseInt(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size() && out >= low && out <= high;
+}
+
+// A secret or password file: its text without one trailing line break.
+bool ReadSecretFile(const std::string& path, std::string& out, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "waspparty-service: cannot read " << path << "\n";
+        return false;
+    }
+    std::string text(64 * 1024 + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > 64 * 1024) {
+        err << "waspparty-service: " << path << " is too large for a secret\n";
+        return false;
+    }
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.empty()) {
+        err << "waspparty-service: " << path << " is empty\n";
+        return false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+        err << "waspparty-service: warning: " << path << " can be read by other users\n";
+    out = std::move(text);
+    return true;
+}
+
+std::unique_ptr<ServiceDatabase> OpenDb(const Options& o, std::ostream& err) {
+    std::string error;
+    auto db = ServiceDatabase::Open(o.at("--db"), error);
+    if (!db) err << "waspparty-service: " << error << "\n";
+    return db;
+}
+
+bool SplitListen(const std::string& text, std::string& host, int& port) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    std::int64_t p = 0;
+    if (!ParseInt(text.substr(colon + 1), 0, 65535, p)) return false;
+    port = static_cast<int>(p);
+    return !host.empty();
+}
+
+bool IsLoopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+int Serve(const Options& o, std::ostream& out, std::ostream& err) {
+    ServiceServer::Settings s;
+    s.databasePath = o.at("--db");
+    std::string secret;
+    if (!ReadSecretFile(o.at("--client-secret-file"), secret, err)) return 2;
+    s.clients[o.at("--client")] = secret;
+    int port = 0;
+    if (auto it = o.find("--listen"); it != o.end() && !SplitListen(it->second, s.host, port)) {
+        err << "waspparty-service serve: --listen wants HOST:PORT, not '" << it->second << "'\n";
+        return 2;
+    }
+    if (auto it = o.find("--skew"); it != o.end()) {
+        std::int64_t skew = 0;
+        if (!ParseInt(it->second, 0, 1'000'000'000, skew)) {
+            err << "waspparty-service serve: --skew wants whole seconds, not '" << it->second
+                << "'\n";
+            return 2;
+        }
+        s.skewSeconds = skew;
+    }
+    if (auto it = o.find("--translations"); it != o.end()) s.translationsFolder = it->second;
+    if (auto it = o.find("--tls-cert"); it != o.end()) s.tlsCertPath = it->second;
+    if (auto it = o.find("--tls-key"); it != o.end()) s.tlsKeyPath = it->second;
+    if (s.tlsCertPath.empty() != s.tlsKeyPath.empty()) {
+        err << "waspparty-service serve: --tls-cert and --tls-key go together\n";
+        return 2;
+    }
+    if (!IsLoopback(s.host) && s.tlsCertPath.empty())
+        err << "waspparty-service: warning: plain HTTP on " << s.host
+            << " sends sign-in passwords unencrypted; use --tls-cert/--tls-key\n";
+
+    // Signals are taken by sigwait below, so the server's threads must not get them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    ServiceServer server(std::move(s));
+    std::string error;
+    if (!server.Start(port, &error)) {
+        err << "waspparty-service serve: " << error << "\n";
+        return 1;
+    }
+    out << server.BaseUrl() << std::endl;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    return 0;
+}
+
+int AddUser(const Options& o, std::ostream& out, std::ostream& err) {
+    ServiceDatabase::User user;
+    user.email = o.at("--email");
+    if (!EmailRule::IsValidEmail(user.email)) {
+        err << "waspparty-service adduser: the app would refuse the e-mail '" << user.email
+            << "'\n";
+        return 2;
+    }
+    std::string password;
+    if (!ReadSecretFile(o.at("--password-file"), password, err)) return 2;
+    size_t codePoints = 0;
+    for (char c : password)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++codePoints;
+    if (codePoints < 6) {
+        err << "waspparty-service adduser: the password needs at least 6 characters\n";
+        return 2;
+    }
+    user.status = "confirm";
+    if (auto it = o.find("--status"); it != o.end()) {
+        if (it->second != "confirm" && it->second != "wait_confirm" &&
+            it->second != "not_confirmed") {
+            err << "waspparty-service adduser: --status is confirm, wait_confirm or "
+                   "not_confirmed\n";
+            return 2;
+        }
+        user.status = it->second;
+    }
+    if (auto it = o.find("--percent"); it != o.end()) {
+        std::int64_t percent = 0;
+        if (!ParseInt(it->second, 0, 100, percent)) {
+            err << "waspparty-service adduser: --percent is a whole number from 0 to 100\n";
+            return 2;
+        }
+        user.percentFillProfile = static_cast<int>(percent);
+    }
+    std::int64_t iterations = PasswordHash::kDefaultIterations;
+    if (auto it = o.find("--iterations");
+        it != o.end() &&
+        !ParseInt(it->second, PasswordHash::kMinIterations, 10'000'000, iterations)) {
+        err << "waspparty-service adduser: --iterations is a whole number from "
+            << PasswordHash::kMinIterations << " to 10000000\n";
+        return 2;
+    }
+    if (auto it = o.find("--first"); it != o.end()) user.firstName = it->second;
+    if (auto it = o.find("--last"); it != o.end()) user.lastName = it->second;
+    auto record = PasswordHash::Make(password, static_cast<int>(iterations));
+    auto guid = platform::Guid::NewText();
+    if (!record || !guid) {
+        err << "waspparty-service adduser: no random numbers for the salt or id\n";
+        return 1;
+    }
+    user.passwordRecord = *record;
+    user.guid = *guid;
+    auto db = OpenDb(o, err);
+    if (!db) return 1;
+    switch (db->AddUser(user)) {
+        case ServiceDatabase::Outcome::Done:
+            out << user.guid << "\n";
+            return 0;
+        case ServiceDatabase::Outcome::AlreadyThere:
+            err << "waspparty-service adduser: a user with e-mail '" << user.email << "' exists\n";
+            return 1;
+        default:
+            err << "waspparty-service adduser: " << db->LastError() << "\n";
+            return 1;
+    }
+}
+
+int Confirm(const Options& o, std::ostream& out, std::ostream& err) {
+    auto db = OpenDb(o, err);
+    if (!db) return 1;
+    switch (db->SetUserStatus(o.at("--email"), "confirm")) {
+        case ServiceDatabase::Outcome::Done:
+            out << "confirmed " << o.at("--email") << "\n";
+            return 0;
+        case ServiceDatabase::Outcome::NotFound:
+            err << "waspparty-service confirm: no user with e-mail '" << o.at("--email") << "'\n";
+            return 1;
+        default:
+            err << "waspparty-service confirm: " << db->LastError() << "\n";
+            return 1;
+    }
+}
+
+int NewClient(const Options& o, std::ostream& out, std::ostream& err) {
+    std::string id;
+    if (auto it = o.find("--id"); it != o.end()) {
+        id = it->second;
+        for (char c : id) {
+            // It sits inside a quoted header field.
+            if (c == '"' || static_cast<unsigned char>(c) < 0x21 || c == 0x7F) {
+                err << "waspparty-service newclient: --id holds a quote, blank or control "
+                       "character\n";
+                return 2;
+            }
+        }
+        if (id.empty()) {
+            err << "waspparty-service newclient: --id is empty\n";
+            return 2;
+        }
+    } else if (auto guid = platform::Guid::NewText()) {
+        id = *guid;
+    }
+    unsigned char bytes[32];
+    if (id.empty() || RAND_bytes(bytes, sizeof bytes) != 1) {
+        err << "waspparty-service newclient: no random numbers\n";
+        return 1;
+    }
+    const std::string secret = platform::Crypto::Base64Encode(
+        std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    const std::string& path = o.at("--secret-file");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err << "waspparty-service newclient: cannot create " << path
+            << " (it must not exist yet)\n";
+        return 1;
+    }
+    const std::string text = secret + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(path.c_str());
+        err << "waspparty-service newclient: cannot write " << path << "\n";
+        return 1;
+    }
+    out << id << "\n";
+    return 0;
+}
+
+int Events(const Options& o, std::ostream& out, std::ostream& err) {
+    auto db = OpenDb(o, err);
+    if (!db) return 1;
+    std::vector<ServiceDatabase::StoredEvent> events;
+    if (db->Events(events) != ServiceDatabase::Outcome::Done) {
+        err << "waspparty-service events: " << db->LastError() << "\n";
+        return 1;
+    }
+    for (const auto& e : events) {
+        nlohmann::ordered_json line = {
+            {"id", e.id}, {"batch", e.batchSha256}, {"receivedAt", e.receivedAt}};
+        const nlohmann::ordered_json record = e.record.ToJson();
+        for (auto it = record.begin(); it != record.end(); ++it) line[it.key()] = it.value();
+        out << line.dump() << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CommandLine::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << kOverview;
+        return 2;
+    }
+    const std::string& name = args[0];
+    if (name == "--help" || name == "-h" || name == "help") {
+        out << kOverview;
+        return 0;
+    }
+    auto it = Commands().find(name);
+    if (it == Commands().end()) {
+        err << "waspparty-service: unknown command '" << name << "'\n" << kOverview;
+        return 2;
+    }
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            out << it->second.usage;
+            return 0;
+        }
+    }
+    Options options;
+    if (!ParseOptions(name, it->second, args, options, err)) return 2;
+    if (name == "serve") return Serve(options, out, err);
+    if (name == "adduser") return AddUser(options, out, err);
+    if (name == "confirm") return Confirm(options, out, err);
+    if (name == "newclient") return NewClient(options, out, err);
+    return Events(options, out, err);
+}
+
+}  // namespace devservice

@@ -1,0 +1,43 @@
+#include "devservice/RequestAuthenticator.h"
+
+#include <limits>
+
+#include "service/RequestSignature.h"
+
+namespace devservice {
+
+RequestAuthenticator::Verdict RequestAuthenticator::Check(const Request& request,
+                                                          platform::UtcTime now) const {
+    using service::RequestSignature;
+    Verdict v;
+    v.failure = "InvalidSign";
+    auto header = RequestSignature::ParseAuthHeader(request.authorization);
+    if (!header || header->algorithm != RequestSignature::kAlgorithm) return v;
+    // The app's timestamp is a signed 32-bit number; nothing larger can carry its signature.
+    if (header->timestamp > std::numeric_limits<std::int32_t>::max()) return v;
+    auto client = clients_.find(header->clientId);
+    if (client == clients_.end()) return v;
+
+    RequestSignature::Inputs in;
+    in.clientId = header->clientId;
+    in.clientSecret = client->second;
+    in.body = request.body;
+    in.verb = request.verb;
+    in.path = request.path;
+    in.query = request.query;
+    in.timestamp = static_cast<std::int32_t>(header->timestamp);
+    const std::string expected = RequestSignature::Signature(in);
+    if (expected.empty() || !RequestSignature::SameSignature(expected, header->signature)) return v;
+
+    const std::int64_t skew = header->timestamp - now.unixSeconds;
+    if (skew > skewSeconds_ || skew < -skewSeconds_) {
+        v.failure = "RequestExpired";
+        return v;
+    }
+    v.accepted = true;
+    v.clientId = header->clientId;
+    v.failure.clear();
+    return v;
+}
+
+}  // namespace devservice

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/UtcClock.h"
+
+namespace devservice {
+
+class ServiceDatabase;
+
+// The maker's service on this machine: the signed /v3/ requests of the app over HTTP or HTTPS,
+// backed by one SQLite file. Start() serves on background threads until Stop().
+class ServiceServer {
+  public:
+    struct Settings {
+        std::string databasePath;
+        // Folder of <Language>.json menu tables; empty answers every language as unknown.
+        std::string translationsFolder;
+        // Client id -> secret; secrets are key material only, never logged or stored.
+        std::map<std::string, std::string> clients;
+        std::int64_t skewSeconds = 300;
+        // Null uses the system clock.
+        std::shared_ptr<const platform::UtcClock> clock;
+        std::string host = "127.0.0.1";
+        // Both set: HTTPS with this PEM certificate chain and key.
+        std::string tlsCertPath;
+        std::string tlsKeyPath;
+        std::size_t maxBodyBytes = 1024 * 1024;
+        // One line per request; null writes to standard error.
+        std::function<void(const std::string&)> log;
+    };
+
+    explicit ServiceServer(Settings settings);
+    ~ServiceServer();
+    ServiceServer(const ServiceServer&) = delete;
+    ServiceServer& operator=(const ServiceServer&) = delete;
+
+    // Opens the database, binds host:port (0 picks a free port) and serves. Returns the bound
+    // port, or empty with `error` set. A running server is stopped first.
+    std::optional<int> Start(int port, std::string* error = nullptr);
+    // Stops accepting, finishes the exchanges under way and returns; safe to call twice.
+    void Stop();
+
+    bool Running() const;
+    int Port() const;
+    // "http://127.0.0.1:PORT" or "https://...", without a trailing slash.
+    std::string BaseUrl() const;
+    const Settings& GetSettings() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devservice

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "tests/devservice/ServiceFixture.h"
+
+namespace devservice::test {
+
+namespace {
+
+using nlohmann::json;
+using platform::HttpMethod;
+
+class SignIn : public ServiceFixture {
+  protected:
+    Reply SignInWith(const std::string& body) {
+        return Send({HttpMethod::Post, "/v3/users/signin/device", "", body});
+    }
+    Reply SignInAs(const std::string& email, const std::string& password) {
+        return SignInWith(
+            json{{"email", email}, {"password", password}, {"deviceToken", ""}}.dump());
+    }
+    Reply UserInfo(const std::string& id = "") {
+        return Send({HttpMethod::Get, "/v3/users/" + id});
+    }
+};
+
+TEST_F(SignIn, RefusalsCarryTheirCodes) {
+    AddUser("ann@party.example", "right-pass");
+    AddUser("wait@party.example", "right-pass", {"--status", "wait_confirm"});
+    AddUser("never@party.example", "right-pass", {"--status", "not_confirmed"});
+    const struct {
+        const char* label;
+        std::string body;
+        std::string code;
+    } cases[] = {
+        {"not JSON", "{email", "InvalidJsonData"},
+        {"array", "[]", "InvalidJsonData"},
+        {"email of wrong type", R"({"email":5,"password":"right-pass"})", "InvalidJsonData"},
+        {"email missing", R"({"password":"right-pass"})", "InvalidFormatEmail"},
+        {"plus in local part", R"({"email":"a+b@party.example","password":"right-pass"})",
+         "InvalidFormatEmail"},
+        {"password missing", R"({"email":"ann@party.example"})", "InvalidFormatPassword"},
+        {"password of 5", R"({"email":"ann@party.example","password":"12345"})",
+         "InvalidFormatPassword"},
+        {"unknown e-mail", R"({"email":"bob@party.example","password":"right-pass"})",
+         "UserOrPasswordNotFound"},
+        {"wrong password", R"({"email":"ann@party.example","password":"wrong-pass"})",
+         "UserOrPasswordNotFound"},
+        {"waiting", R"({"email":"wait@party.example","password":"right-pass"})",
+         "UserNotConfirmed"},
+        {"not confirmed", R"({"email":"never@party.example","password":"right-pass"})",
+         "UserNotConfirmed"},
+        {"wrong password beats unconfirmed",
+         R"({"email":"wait@party.example","password":"wrong-pass"})", "UserOrPasswordNotFound"},
+    };
+    for (const auto& c : cases) {
+        const Reply r = SignInWith(c.body);
+        EXPECT_EQ(r.envelope.value("status", ""), "error") << c.label;
+        EXPECT_EQ(r.Message(), c.code) << c.label;
+    }
+    // None of them signed the device in.
+    EXPECT_EQ(UserInfo().Message(), "DeviceNotFound");
+}
+
+TEST_F(SignIn, SuccessSignsTheClientsDeviceInForUserInformation) {
+    const std::string id = AddUser("Ann.Lee@party.example", "right-pass",
+                                   {"--first", "Ann", "--last", "Lee", "--percent", "40"});
+    // E-mail case is not the account's identity.
+    const Reply r = SignInAs("ann.lee@party.example", "right-pass");
+    ASSERT_TRUE(r.Success()) << r.http.body;
+    EXPECT_EQ(r.http.statusCode, 200);
+
+    for (const std::string& asked : {std::string(), id}) {
+        const Reply info = UserInfo(asked);
+        ASSERT_TRUE(info.Success()) << info.http.body;
+        const json& data = info.envelope["data"];
+        EXPECT_EQ(data["statusName"], "confirm");
+        EXPECT_EQ(data["percentFillProfile"], 40);
+        EXPECT_EQ(data["profile"], (json{{"firstname", "Ann"}, {"lastname", "Lee"}}));
+    }
+    EXPECT_EQ(UserInfo("someone-else").Message(), "UserNotFound");
+}
+
+TEST_F(SignIn, UserWithoutNamesHasNoProfile) {
+    AddUser("plain@party.example", "right-pass");
+    ASSERT_TRUE(SignInAs("plain@party.example", "right-pass").Success());
+    const Reply info = UserInfo();
+    ASSERT_TRUE(info.Success()) << info.http.body;
+    EXPECT_FALSE(info.envelope["data"].contains("profile"));
+    EXPECT_EQ(info.envelope["data"]["percentFillProfile"], 0);
+}
+
+TEST_F(SignIn, TheLastSignInOfAClientCounts) {
+    AddUser("one@party.example", "right-pass", {"--first", "One"});
+    AddUser("two@party.example", "right-pass", {"--first", "Two"});
+    ASSERT_TRUE(SignInAs("one@party.example", "right-pass").Success());
+    ASSERT_TRUE(SignInAs("two@party.example", "right-pass").Success());
+    EXPECT_EQ(UserInfo().envelope["data"]["profile"]["firstname"], "Two");
+}
+
+TEST_F(SignIn, SqlLookingInputIsOnlyData) {
+    const std::string name = "Robert'); DROP TABLE users;--";
+    AddUser("bobby@party.example", "right-pass", {"--first", name});
+    EXPECT_EQ(SignInAs("bobby@party.example", "' OR '1'='1").Message(), "UserOrPasswordNotFound");
+    ASSERT_TRUE(SignInAs("bobby@party.example", "right-pass").Success());
+    EXPECT_EQ(UserInfo().envelope["data"]["profile"]["firstname"], name);
+}
+
+}  // namespace
+}  // namespace devservice::test
