@@ -1,0 +1,32 @@
+#include "vr/VRSensor.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/core/TypeBuilder.h"
+#include "platform/java/JavaBridge.h"
+
+namespace vr {
+
+void VRSensor::Describe(engine::TypeBuilder<VRSensor>&) {}
+
+void VRSensor::OnFirstRun() {
+    engine::Runtime& rt = GetRuntime();
+    rt.GetScreen().sleepTimeout = engine::Screen::kNeverSleep;
+    Owner().SetSurvivesLoads();
+    platform::JavaBridge& bridge = rt.Service<platform::JavaBridge>();
+    jc = platform::JavaBridge::kPlayerClass;
+    auto activity = bridge.GetStaticField(jc, "currentActivity");
+    if (!activity.ok) {
+        rt.GetLog().Warning("VRSensor: no activity: " + activity.error);
+        return;
+    }
+    auto plugin = bridge.NewObject(kPluginClass, {activity.value});
+    if (!plugin.ok) {
+        rt.GetLog().Warning("VRSensor: the sensor plugin did not start: " + plugin.error);
+        return;
+    }
+    _ao = plugin.Object();
+    bridge.Call(_ao, "ActivateSensor");
+}
+
+}  // namespace vr
