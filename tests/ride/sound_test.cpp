@@ -1,0 +1,200 @@
+#include "RideFixture.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Math.h"
+#include "engine/particles/ParticleSystem.h"
+#include "ride/AudioMasterControll.h"
+#include "ride/ControllCamera.h"
+#include "ride/Female1Sounds.h"
+#include "ride/GuyWithStick.h"
+#include "ride/HiveSound.h"
+#include "ride/NutsSounds.h"
+#include "ride/PetardGuy.h"
+#include "ride/RunningGuy.h"
+#include "ride/SoundsController.h"
+#include "ride/stealguySound.h"
+
+using engine::Vec3;
+
+namespace {
+
+class SoundTest : public RideFixture {
+  protected:
+    engine::AudioMixer& Mixer() { return rt().Service<engine::AudioSystem>().Mixer(); }
+    size_t Voices(const std::string& object) {
+        return Mixer().VoiceCount(Get<engine::AudioSource>(object).Id());
+    }
+};
+
+// Every sound cue of the wasp maps to its own clip, played as an overlapping one-shot.
+TEST_F(SoundTest, EverySoundCuePlaysItsClipOnTopOfTheOthers) {
+    const char* cues[][2] = {{"StartFly", "startFly"},
+                             {"StopFly", "stopFly"},
+                             {"Fly", "fly"},
+                             {"Crawl", "crawl"},
+                             {"Collision", "collision"},
+                             {"Collision2", "collision2"},
+                             {"FanCollide", "fanCollide"},
+                             {"Bushes", "bushes"},
+                             {"Crunch", "crunch"},
+                             {"Turn", "turn"},
+                             {"TurnFast", "turnFast"},
+                             {"SlowIn", "slowIn"},
+                             {"SlowOut", "slowOut"},
+                             {"CatchCandy", "catchCandy"}};
+    std::string fields;
+    for (auto& c : cues)
+        fields += std::string(fields.empty() ? "" : ", ") + "\"" + c[1] +
+                  "\": {\"asset\": \"gen:sine:440:2\"}";
+    Load(R"({"objects": [{"id": 1, "name": "Rig", "components": [{"type": "AudioSource"},
+      {"type": "SoundsController", "fields": {)" +
+         fields + "}}]}]}");
+    auto& sounds = Get<ride::SoundsController>("Rig");
+    ASSERT_EQ(sounds.source.Get(), &Get<engine::AudioSource>("Rig"));
+    size_t n = 0;
+    for (auto& c : cues) {
+        ASSERT_TRUE(sounds.Call(c[0])) << c[0];
+        EXPECT_EQ(Voices("Rig"), ++n) << c[0] << " overlaps the earlier ones";
+    }
+    sounds.Call("StopSound");
+    EXPECT_EQ(Voices("Rig"), 0u);
+}
+
+TEST_F(SoundTest, AnEmptyClipSlotPlaysNothing) {
+    Load(R"({"objects": [{"id": 1, "name": "Rig", "components": [{"type": "AudioSource"},
+      {"type": "SoundsController"}, {"type": "PetardGuy"}]},
+      {"id": 2, "name": "Silent", "components": [{"type": "SoundsController",
+        "fields": {"turn": {"asset": "gen:sine:440:1"}}}]}]})");
+    Get<ride::SoundsController>("Rig").Turn();
+    Get<ride::PetardGuy>("Rig").Scream();
+    Get<ride::SoundsController>("Silent").Turn();  // no audio source
+    EXPECT_EQ(Mixer().VoiceCount(), 0u);
+}
+
+TEST_F(SoundTest, MasterPitchFollowsTheSharedValue) {
+    Load(
+        R"({"objects": [{"id": 1, "name": "Mix", "components": [{"type": "AudioMasterControll"}]}]})");
+    ride::AudioMasterControll::Shared(rt()).masterPitchValue = 0.3f;
+    rt().Step();
+    float pitch = 0;
+    ASSERT_TRUE(rt().Service<engine::AudioSystem>().GetFloat("MasterPitch", pitch));
+    EXPECT_FLOAT_EQ(pitch, 1.0f) << "the first run resets the shared pitch to 1";
+    ride::AudioMasterControll::Shared(rt()).masterPitchValue = 0.5f;
+    rt().Step();
+    ASSERT_TRUE(rt().Service<engine::AudioSystem>().GetFloat("MasterPitch", pitch));
+    EXPECT_FLOAT_EQ(pitch, 0.5f);
+}
+
+TEST_F(SoundTest, VoicesPlayTheirClips) {
+    Load(R"({"objects": [
+      {"id": 1, "name": "Girl", "components": [{"type": "AudioSource"}, {"type": "Female1Sounds",
+        "fields": {"amazed": {"asset": "gen:sine:300:1"}, "attack1": {"asset": "gen:sine:400:1"},
+                   "attack2": {"asset": "gen:sine:500:1"}}}]},
+      {"id": 2, "name": "Thief", "components": [{"type": "AudioSource"}, {"type": "stealguySound",
+        "fields": {"laugh": {"asset": "gen:sine:300:1"}, "eat": {"asset": "gen:noise:0:1"},
+                   "crunch": {"asset": "gen:noise:0:0.5"}}}]}]})");
+    for (const char* op : {"Amazed", "Attack1", "Attack2"})
+        EXPECT_TRUE(Get<ride::Female1Sounds>("Girl").Call(op));
+    for (const char* op : {"Laugh", "Eat", "Crunch"})
+        EXPECT_TRUE(Get<ride::stealguySound>("Thief").Call(op));
+    EXPECT_EQ(Voices("Girl"), 3u);
+    EXPECT_EQ(Voices("Thief"), 3u);
+}
+
+const char* kHive = R"({"objects": [
+  {"id": 1, "name": "Rig", "components": [{"type": "ControllCamera",
+     "fields": {"keyObjs": [{"object": 1}], "angryEmotion": {"object": 4}, "cloud": {"object": 5}}},
+     {"type": "ParticleController"}]},
+  {"id": 2, "name": "Stick", "components": [{"type": "AudioSource"}, {"type": "GuyWithStick",
+     "fields": {"hive": {"object": 3}, "idle": [{"asset": "gen:sine:200:0.5"}],
+                "scream": {"asset": "gen:sine:600:0.5"}, "fall": {"asset": "gen:noise:0:0.5"}}}]},
+  {"id": 3, "name": "Hive", "components": [{"type": "AudioSource"}, {"type": "HiveSound",
+     "fields": {"hit": [{"asset": "gen:noise:0:0.5"}, {"asset": "gen:noise:0:0.25"}],
+                "idle": [{"asset": "gen:sine:150:3"}]}}]},
+  {"id": 4, "name": "Angry", "components": [{"type": "ParticleSystem",
+     "fields": {"playOnStart": false, "emissionRate": 0, "lifetime": 100}}]},
+  {"id": 5, "name": "Cloud", "components": [{"type": "ParticleSystem",
+     "fields": {"playOnStart": false, "emissionRate": 0, "lifetime": 100}}]}]})";
+
+TEST_F(SoundTest, HiveChainRunsHitThenIdleAndAngerThenHmmAfterTwoSeconds) {
+    Load(kHive);
+    auto& stick = Get<ride::GuyWithStick>("Stick");
+    auto& hivePlayer = GivePlayer(Find("Hive"), {"hive_shake"});
+    EXPECT_EQ(Get<ride::HiveSound>("Hive").controll.Get(), &Get<ride::ControllCamera>("Rig"));
+    rt().Step();
+
+    stick.Call("HiveCollide");
+    EXPECT_TRUE(hivePlayer.IsPlaying("hive_shake"));
+    EXPECT_EQ(Voices("Hive"), 1u) << "the hit sounds at once";
+    EXPECT_EQ(Get<engine::ParticleSystem>("Angry").ParticleCount(), 0)
+        << "the idle buzz waits for the next pass of delayed calls";
+    rt().Step();
+    EXPECT_EQ(Voices("Hive"), 2u);
+    EXPECT_EQ(Get<engine::ParticleSystem>("Angry").ParticleCount(), 3);
+    EXPECT_EQ(Get<engine::ParticleSystem>("Cloud").ParticleCount(), 1);
+    EXPECT_EQ(Voices("Stick"), 0u);
+
+    // A second knock soon after: two hits overlap, two angers, and each Hmm 2 s after its knock.
+    rt().Step();
+    stick.HiveCollide();
+    rt().Step();
+    EXPECT_EQ(Get<engine::ParticleSystem>("Angry").ParticleCount(), 6);
+    rt().RunFrames(12);  // 1.875 s after the first knock: no Hmm yet
+    EXPECT_EQ(Voices("Stick"), 0u);
+    rt().Step();
+    EXPECT_EQ(Voices("Stick"), 1u);
+    rt().RunFrames(2);
+    EXPECT_EQ(Voices("Stick"), 2u);
+}
+
+TEST_F(SoundTest, EmptyHiveListsDoNotCrash) {
+    Load(R"({"objects": [{"id": 1, "name": "Hive", "components": [{"type": "AudioSource"},
+      {"type": "HiveSound"}]}]})");
+    Get<ride::HiveSound>("Hive").HitSound();
+    rt().RunFrames(2);
+    EXPECT_EQ(Mixer().VoiceCount(), 0u);
+}
+
+TEST_F(SoundTest, DoorClosesByClipAndOpensBackToItsStartPose) {
+    Load(R"({"objects": [
+      {"id": 1, "name": "Runner", "components": [{"type": "AudioSource"}, {"type": "RunningGuy",
+        "fields": {"door": {"object": 2}, "scream": {"asset": "gen:sine:700:0.5"}}}]},
+      {"id": 2, "name": "Door", "transform": {"position": [1, 0, 2], "euler": [0, 90, 0]}}]})");
+    auto& runner = Get<ride::RunningGuy>("Runner");
+    auto& door = Find("Door").GetTransform();
+    const Vec3 pos = door.Position();
+    const engine::Quat rot = door.Rotation();
+    runner.Call("OpenDoor");
+    EXPECT_EQ(door.Position(), pos) << "before any close it stays put";
+    auto& player = GivePlayer(Find("Door"), {"door"});
+    runner.Call("DoorClose");
+    EXPECT_TRUE(player.IsPlaying("door"));
+    door.SetPosition(Vec3(5, 5, 5));
+    door.SetRotation(engine::Math::FromEuler(Vec3(0, 10, 0)));
+    runner.Call("OpenDoor");
+    EXPECT_EQ(door.Position(), pos);
+    EXPECT_LT(engine::Math::Angle(door.Rotation(), rot), 1e-3f);
+    runner.Call("Scream");
+    EXPECT_EQ(Voices("Runner"), 1u);
+}
+
+TEST_F(SoundTest, NutsRattleOnEveryContactAndTheSoundsOverlap) {
+    Load(R"({"objects": [
+      {"id": 1, "name": "Nuts", "components": [{"type": "BoxCollider"}, {"type": "AudioSource"},
+        {"type": "NutsSounds", "fields": {"nuts_sound": {"asset": "gen:noise:0:2"}}}]},
+      {"id": 2, "name": "Ball", "transform": {"position": [0, 5, 0]},
+       "components": [{"type": "SphereCollider", "fields": {"radius": 0.5}},
+                      {"type": "Rigidbody", "fields": {"useGravity": false, "isKinematic": true}}]}]})");
+    auto& ball = Find("Ball").GetTransform();
+    rt().Step();
+    for (int touch = 1; touch <= 2; ++touch) {
+        ball.SetPosition(Vec3(0, 0.8f, 0));
+        rt().RunFrames(2);
+        EXPECT_EQ(Voices("Nuts"), static_cast<size_t>(touch));
+        ball.SetPosition(Vec3(0, 5, 0));
+        rt().RunFrames(2);
+    }
+}
+
+}  // namespace
