@@ -45,10 +45,13 @@ class Translations : public service::test::ServiceFixture {
 
 TEST_F(Translations, FirstRunDownloadsEnglishThenTheDeviceLanguageAndCachesBoth) {
     Run("Russian");
-    const auto requests = server_.Requests();
-    ASSERT_EQ(MenuRequests(), 2u);
-    EXPECT_EQ(requests[1].query, "language=English");
-    EXPECT_EQ(requests[2].query, "language=Russian");
+    // Other requests (the network check) may arrive in any order around these two.
+    std::vector<std::string> menu;
+    for (const auto& r : server_.Requests())
+        if (r.path == "/v3/translations/menu") menu.push_back(r.query);
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0], "language=English");
+    EXPECT_EQ(menu[1], "language=Russian");
     EXPECT_EQ(ReadFile(CacheFile("English")), kBom + kEnglish);
     EXPECT_EQ(ReadFile(CacheFile("Russian")), kBom + kRussian);
     EXPECT_EQ(ZelkorLocalization::Get("greeting"), "Привет");
