@@ -14,7 +14,12 @@ Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 
 Runtime& Component::GetRuntime() const { return owner_->GetRuntime(); }
 
-std::string_view Component::TypeName() const { return type_ ? type_->name : "Component"; }
+std::string_view Component::TypeName() const {
+    // Two returns, not a conditional: mixing the std::string with the literal would make a
+    // temporary and leave the view dangling.
+    if (type_) return type_->name;
+    return "Component";
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

@@ -144,3 +144,20 @@ TEST(MathTest, SlerpFromZeroQuaternionIsValidAndClamped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CoreFixture, TypeNamesAndLookupByName) {
+    rt().Types().Register<Marker>("Marker");
+    SceneObject& o = rt().CreateObject("o");
+    Marker& m = o.AddComponent<Marker>();
+    // Build the view first, then use it: a view of a temporary would read freed memory here.
+    const std::string_view name = m.TypeName();
+    const std::string_view plain = Component().TypeName();
+    EXPECT_EQ(name, "Marker");
+    EXPECT_EQ(plain, "Component");
+    EXPECT_EQ(o.GetComponent("Marker"), &m);
+    EXPECT_EQ(o.GetComponent("Missing"), nullptr);
+}
+
+}  // namespace
