@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
-RUN_ARGS ?=
+RUN_ARGS ?= --headless --width 960 --height 540 --out out
 
 .PHONY: run test build deps configure bench clean
 

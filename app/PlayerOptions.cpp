@@ -64,9 +64,15 @@ bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, s
         }
         *target = it->get<std::string>();
     }
+    o.configText = text.str();
+    // The menus' installation settings share the file; they are read by the player.
+    static const char* const kMenuKeys[] = {
+        "registerUrl",    "supportAddress", "advertGameIdAndroid", "advertGameIdIos",
+        "advertTestMode", "deviceModel",    "operatingSystem"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool known = false;
         for (const auto& f : fields) known |= it.key() == f.first;
+        for (const char* k : kMenuKeys) known |= it.key() == k;
         if (!known) {
             error = "the config file names an unknown setting \"" + it.key() + "\"";
             return false;

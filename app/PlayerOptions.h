@@ -20,6 +20,7 @@ struct PlayerOptions {
     std::string clientSecretFile;
     std::string caFile;
     std::string configFile;
+    std::string configText;  // the config file as read, for the menus' installation settings
 
     std::string viewer = "autopilot";  // "autopilot" or a viewer script file
     int rides = 1;

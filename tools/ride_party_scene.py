@@ -352,8 +352,18 @@ def build():
 
     # The rig: director, fades, sound, particles, time, with the gaze camera and the wasp.
     rig = s.add("Rig", position=RIG_START)
-    ui_cam = s.add("MainCamera", parent=rig, components=[
-        comp("Camera", fieldOfViewDegrees=70, nearClip=0.05, farClip=100)])
+    # The stereo rig rides under the flown object, so the clips move it and the head turns it.
+    vr_rig = s.add("VRRig", parent=rig, components=[comp("VRCamera")])
+    head = s.add("VRCamera", parent=vr_rig)
+    eyes = [s.add(name, parent=head, position=[x, 0, 0], components=[
+        comp("Camera", viewportRect=[rect_x, 0, 0.5, 1], fieldOfViewDegrees=70, nearClip=0.05,
+             farClip=100),
+        comp("NewLensCorrection")]) for name, x, rect_x in
+        (("LeftEye", -0.035, 0.0), ("RightEye", 0.035, 0.5))]
+    # The gaze camera: full width, drawn first, sees nothing itself.
+    ui_cam = s.add("VR_UI_dummyCamera", parent=head, components=[
+        comp("Camera", viewportRect=[0, 0, 1, 1], clearMode=0, backgroundColor=[0, 0, 0, 1],
+             depth=-100, cullingMask=0, nearClip=0.05, farClip=100)])
     fade = s.add("Fade", parent=ui_cam, position=[0, 0, 0.1], scale=[1, 1, 1],
                  components=mesh("quad", "marker"))
     s.find(fade)["components"][1]["fields"]["material"] = {"asset": f"{MATS}/fade.json"}
@@ -586,7 +596,7 @@ def build():
              flyingCandy=obj(flying_candy), staticCandy=obj(static_candy),
              stolenCandy=obj(stolen_candy), partyHorn=obj(horn), restartObject=obj(restart_candy),
              progressBar=obj(progress), helper=obj(marker), waspAnimator=obj(wasp),
-             cameras=[obj(ui_cam)], layerMask=[0, KEY_LAYER], cloud=obj(cloud),
+             cameras=[obj(e) for e in eyes], layerMask=[0, KEY_LAYER], cloud=obj(cloud),
              angryEmotion=obj(angry), candyEmotion=obj(candy_emo),
              partyColors=ambient, DirectionLight=obj(sun), **guest_fields),
         player(stage_clips()),
@@ -604,7 +614,7 @@ def build():
         comp("ParticleController", dist=0.35),
         comp("CatchObjectScript", target=obj(flying_candy)),
         comp("TimeScaleControll"),
-        comp("TimeScaler", camera1=obj(ui_cam)),
+        comp("TimeScaler", camera1=obj(eyes[0])),
         comp("AudioMasterControll"),
         comp("SphereCollider", radius=0.25),
         comp("Rigidbody", useGravity=False, isKinematic=True),

@@ -99,6 +99,11 @@ TEST(PlayerOptions, ConfigFileSuppliesTheServiceAndTheCommandLineWins) {
     EXPECT_EQ(o->clientId, "b");
     EXPECT_TRUE(o->ServiceConfigured());
 
+    std::ofstream(path) << R"({"supportAddress": "help@example.org", "advertTestMode": 1})";
+    o = Parse({"--config", path.string()}, error);
+    ASSERT_TRUE(o) << error;  // the menus' settings live in the same file
+    EXPECT_NE(o->configText.find("help@example.org"), std::string::npos);
+
     std::ofstream(path) << R"({"service_url": "https://svc", "secret": "x"})";
     EXPECT_FALSE(Parse({"--config", path.string()}, error));
     EXPECT_EQ(error, "the config file names an unknown setting \"secret\"");

@@ -13,6 +13,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "ride/RideTypes.h"
+#include "events/RegisterTypes.h"
+#include "localization/RegisterTypes.h"
+#include "service/RegisterTypes.h"
+#include "ui/RegisterTypes.h"
+#include "vr/RegisterTypes.h"
 #include "tests/engine/CoreFixture.h"
 
 // A fresh run with the ride's types, small scenes from JSON text and clips made in code.
@@ -20,6 +25,12 @@ class RideFixture : public CoreFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
+        // The rig brings up the setup menu, which builds on every other layer.
+        vr::RegisterTypes(rt().Types());
+        service::RegisterTypes(rt().Types());
+        events::RegisterTypes(rt().Types());
+        localization::RegisterTypes(rt().Types());
+        ui::RegisterTypes(rt().Types());
         ride::RegisterTypes(rt().Types());
     }
 

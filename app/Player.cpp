@@ -1,0 +1,411 @@
+#include "app/Player.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Autopilot.h"
+#include "app/ContactSheet.h"
+#include "app/EmbeddedService.h"
+#include "app/PhoneInputSource.h"
+#include "app/ViewerScript.h"
+#include "baked/RegisterTypes.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/CaptureLogSink.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/RenderSystem.h"
+#include "events/RegisterTypes.h"
+#include "localization/RegisterTypes.h"
+#include "platform/headpose/HeadTracking.h"
+#include "platform/headpose/ManualHeadPose.h"
+#include "ride/ControllCamera.h"
+#include "ride/RideTypes.h"
+#include "service/RegisterTypes.h"
+#include "service/ServiceSettings.h"
+#include "ui/RegisterTypes.h"
+#include "ui/UiSettings.h"
+#include "vr/RegisterTypes.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRideScene = "party";
+constexpr const char* kInterludeScene = "interlude";
+
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/waspparty";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::string(h) + "/.local/share/waspparty";
+    return ".waspparty";
+}
+
+bool DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+platform::ManualHeadPose& Pose(const std::shared_ptr<void>& p) {
+    return *static_cast<platform::ManualHeadPose*>(p.get());
+}
+
+}  // namespace
+
+Player::Player(PlayerOptions options) : options_(std::move(options)) {}
+
+Player::~Player() {
+    runtime_.reset();
+    if (embedded_) embedded_->Stop();
+}
+
+bool Player::ConfigureService(std::string& error) {
+    service::ServiceSettings& s = runtime_->ClassState<service::ServiceSettings>();
+    if (options_.ServiceConfigured()) {
+        s.serviceUrl = service::ServiceSettings::NormalizeServiceUrl(options_.serviceUrl);
+        s.clientId = options_.clientId;
+        if (!service::ServiceSettings::ReadSecretFile(options_.clientSecretFile, s.clientSecret,
+                                                      error))
+            return false;
+        s.http.caBundlePath = options_.caFile;
+        return true;
+    }
+    embedded_ = std::make_unique<EmbeddedService>();
+    const std::string translations =
+        (fs::path(runtime_->Assets().Root()) / "devservice" / "translations").string();
+    if (!embedded_->Start(dataDir_, translations, s, error)) return false;
+    runtime_->GetLog().Info("embedded service at " + embedded_->BaseUrl());
+    return true;
+}
+
+bool Player::SetUp(std::string& error) {
+    window_ = options_.mode == PlayerOptions::Mode::kWindow ||
+              (options_.mode == PlayerOptions::Mode::kAuto && DisplayAvailable());
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    if (ec) {
+        error = "cannot create the data directory " + dataDir_ + ": " + ec.message();
+        return false;
+    }
+    engine::RuntimeOptions ro;
+    ro.assetsDir = options_.assetsDir;
+    ro.dataDir = dataDir_;
+    ro.systemLanguage = options_.language;
+    ro.fixedRawStep = static_cast<float>(options_.fixedStep);
+    ro.screenWidth = options_.width;
+    ro.screenHeight = options_.height;
+    ro.screenDpi = options_.dpi;
+    if (!options_.outDir.empty()) {
+        fs::create_directories(fs::path(options_.outDir) / "frames", ec);
+        if (ec) {
+            error = "cannot create the output folder " + options_.outDir + ": " + ec.message();
+            return false;
+        }
+        ro.logFile = (fs::path(options_.outDir) / "engine.log").string();
+    }
+    runtime_ = std::make_unique<engine::Runtime>(ro);
+    engine::Runtime& rt = *runtime_;
+    log_ = std::make_shared<engine::CaptureLogSink>();
+    rt.GetLog().AddSink(log_);
+    rt.GetRandom().Seed(options_.seed);
+
+    vr::RegisterTypes(rt.Types());
+    baked::RegisterTypes(rt.Types());
+    ride::RegisterTypes(rt.Types());
+    service::RegisterTypes(rt.Types());
+    events::RegisterTypes(rt.Types());
+    localization::RegisterTypes(rt.Types());
+    ui::RegisterTypes(rt.Types());
+
+    if (!ConfigureService(error)) return false;
+    if (!options_.configText.empty()) {
+        const auto config = nlohmann::json::parse(options_.configText, nullptr, false);
+        if (!ui::UiSettings::Read(config, rt.ClassState<ui::UiSettings>(), error)) {
+            error = "the config file: " + error;
+            return false;
+        }
+    }
+
+    auto& render = rt.Service<engine::RenderSystem>();
+    if (window_) {
+        engine::GlContext::WindowOptions w;
+        w.width = options_.width;
+        w.height = options_.height;
+        w.title = "Wasp Party";
+        if (auto st = render.UseWindow(w); !st) {
+            if (options_.mode == PlayerOptions::Mode::kWindow) {
+                error = "cannot open a window: " + st.Error() + " (try --headless)";
+                return false;
+            }
+            rt.GetLog().Warning("no window (" + st.Error() + "): running headless");
+            window_ = false;
+        }
+    }
+    if (!window_)
+        if (auto st = render.UseHeadless(options_.width, options_.height); !st) {
+            error = "cannot start headless rendering: " + st.Error();
+            return false;
+        }
+    auto& audio = rt.Service<engine::AudioSystem>();
+    if (!options_.outDir.empty())
+        audio.UseWavFile((fs::path(options_.outDir) / "audio.wav").string());
+    else if (window_)
+        audio.UseSdlDevice();
+
+    auto pose = std::make_shared<platform::ManualHeadPose>();
+    pose_ = pose;
+    rt.Service<platform::HeadTracking>().SetSource(pose);
+    std::shared_ptr<engine::InputSource> inner;
+    if (window_) {
+        auto sdl = std::make_shared<engine::SdlInputSource>();
+        std::string why;
+        if (!sdl->OpenDevices(why)) rt.GetLog().Warning("input devices: " + why);
+        inner = sdl;
+        scripted_ = sdl;
+    } else {
+        auto scripted = std::make_shared<engine::ScriptedInput>();
+        inner = scripted;
+        scripted_ = scripted;
+    }
+    rt.Service<engine::Input>().SetSource(
+        std::make_shared<PhoneInputSource>(inner, !options_.noGyro, options_.gamepad));
+
+    if (options_.viewer != "autopilot") {
+        auto script = ViewerScript::Load(options_.viewer, error);
+        if (!script) return false;
+        script_ = std::make_unique<ViewerScript>(std::move(*script));
+    }
+    if (!options_.outDir.empty()) sheet_ = std::make_unique<ContactSheet>();
+
+    rt.Scenes().AddLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
+    if (!rt.Scenes().LoadBuildList(error)) return false;
+    if (rt.Scenes().SceneCountInBuild() == 0) {
+        error = "the build list names no scenes";
+        return false;
+    }
+    return true;
+}
+
+void Player::OnSceneLoaded(const std::string& name) {
+    const double t = runtime_->GetTime().time;
+    scenes_.push_back({name, t});
+    std::fprintf(stderr, "waspparty: scene '%s' at %.1f s\n", name.c_str(), t);
+    if (name == kInterludeScene && rideSeen_) interludeSeen_ = true;
+    if (name == kRideScene) {
+        if (interludeSeen_) {
+            ++ridesDone_;
+            interludeSeen_ = false;
+            std::fprintf(stderr, "waspparty: ride %d of %d done\n", ridesDone_, options_.rides);
+            if (ridesDone_ >= options_.rides) quitAsked_ = true;
+        }
+        rideSeen_ = true;
+        stageInRide_ = 0;
+    }
+}
+
+void Player::ApplyViewer(float dt) {
+    engine::Runtime& rt = *runtime_;
+    auto& pose = Pose(pose_);
+    if (!script_) {
+        if (!window_) Autopilot().Step(rt, pose, dt);
+        return;
+    }
+    auto* scripted = window_ ? nullptr : static_cast<engine::ScriptedInput*>(scripted_.get());
+    for (const ViewerScript::Step* step : script_->TakeDue(rt.GetTime().time)) {
+        if (step->yaw || step->pitch) {
+            lookAt_.clear();
+            pose.SetYawPitchRoll(step->yaw.value_or(pose.Yaw()),
+                                 step->pitch.value_or(pose.Pitch()));
+        }
+        if (!step->lookAt.empty()) lookAt_ = step->lookAt;
+        if (scripted && step->tap) {
+            const auto& s = rt.GetScreen();
+            scripted->Tap(rt.GetTime().frameCount + 1, {s.width / 2.0f, s.height / 2.0f});
+        }
+        if (scripted && !step->key.empty()) {
+            const std::string key = step->key;
+            scripted->At(rt.GetTime().frameCount + 1,
+                         [key](engine::ScriptedInput& in) { in.SetKey(key, true); });
+            scripted->At(rt.GetTime().frameCount + 2,
+                         [key](engine::ScriptedInput& in) { in.SetKey(key, false); });
+        }
+    }
+    if (!lookAt_.empty())
+        if (engine::SceneObject* o = rt.FindObject(lookAt_))
+            Autopilot::TurnTowards(rt, pose, o->GetTransform().Position(),
+                                   Autopilot::kTurnDegreesPerSecond * dt);
+}
+
+void Player::AfterFrame() {
+    engine::Runtime& rt = *runtime_;
+    ++frames_;
+    if (auto* director = rt.FindObjectOfType<ride::ControllCamera>()) {
+        if (director->start && !stageRunning_) {
+            ++stagesStarted_;
+            stageRunning_ = true;
+            // The last key object is the exit, not a stage.
+            const int stages = std::max(0, static_cast<int>(director->keyObjs.size()) - 1);
+            if (++stageInRide_ <= stages)
+                std::fprintf(stderr, "waspparty: ride stage %d of %d\n", stageInRide_, stages);
+            else
+                std::fprintf(stderr, "waspparty: ride exit\n");
+        } else if (!director->start && stageRunning_) {
+            ++stagesEnded_;
+            stageRunning_ = false;
+        }
+    }
+    if (sheet_ && rt.GetTime().time + 1e-9 >= nextFrameAt_) {
+        nextFrameAt_ += options_.frameEverySeconds;
+        CaptureFrame();
+    }
+}
+
+void Player::CaptureFrame() {
+    engine::Image frame = runtime_->Service<engine::RenderSystem>().ReadFrame();
+    if (frame.Empty()) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "frame_%05d.png", framesWritten_++);
+    const auto path = fs::path(options_.outDir) / "frames" / name;
+    if (auto st = engine::PngWriter::Write(path.string(), frame); !st)
+        runtime_->GetLog().Warning("frame not written: " + st.Error());
+    sheet_->Add(frame);
+}
+
+void Player::WriteOutputs(const std::string& exitReason) {
+    if (options_.outDir.empty()) return;
+    engine::Runtime& rt = *runtime_;
+    if (sheet_ && sheet_->Count() > 0) {
+        const auto path = fs::path(options_.outDir) / "contact-sheet.png";
+        if (auto st = engine::PngWriter::Write(path.string(), sheet_->Compose()); !st)
+            rt.GetLog().Warning("contact sheet not written: " + st.Error());
+        else
+            std::fprintf(stderr, "waspparty: contact sheet %s\n", path.c_str());
+    }
+    nlohmann::json summary;
+    summary["scenes"] = nlohmann::json::array();
+    for (const auto& s : scenes_)
+        summary["scenes"].push_back({{"name", s.name}, {"gameTime", s.gameTime}});
+    summary["stagesStarted"] = stagesStarted_;
+    summary["stagesEnded"] = stagesEnded_;
+    summary["rides"] = ridesDone_;
+    summary["usageEventsRecorded"] = log_->Count("ZelkorAPIEvents:Event type: ");
+    summary["batchUploadsDelivered"] = log_->Count("ZelkorAPI:/v3/events/batch:Status Code:");
+    summary["framesRendered"] = frames_;
+    summary["framesWritten"] = framesWritten_;
+    summary["gameSeconds"] = rt.GetTime().time;
+    summary["wallSeconds"] = wallSeconds_;
+    summary["meanFps"] = wallSeconds_ > 0 ? frames_ / wallSeconds_ : 0.0;
+    summary["exitReason"] = exitReason;
+    const auto path = fs::path(options_.outDir) / "summary.json";
+    const auto temp = path.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << summary.dump(2) << "\n";
+        if (!out.flush()) {
+            rt.GetLog().Warning("summary not written to " + temp);
+            return;
+        }
+    }
+    fs::rename(temp, path);
+}
+
+int Player::RunHeadless() {
+    engine::Runtime& rt = *runtime_;
+    const auto start = std::chrono::steady_clock::now();
+    const float dt = static_cast<float>(options_.fixedStep);
+    std::string reason = "completed";
+    int code = kCompleted;
+    while (!quitAsked_) {
+        ApplyViewer(dt);
+        rt.Step();
+        AfterFrame();
+        if (rt.App().QuitRequested()) break;
+        if (options_.maxSeconds && rt.GetTime().time >= *options_.maxSeconds) {
+            reason = "time limit";
+            code = kLimitReached;
+            break;
+        }
+    }
+    wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rt.App().Quit();
+    rt.Service<engine::AudioSystem>().CloseOutput();
+    WriteOutputs(reason);
+    return code;
+}
+
+int Player::RunWindow() {
+    engine::Runtime& rt = *runtime_;
+    auto* sdl = static_cast<engine::SdlInputSource*>(scripted_.get());
+    auto& pose = Pose(pose_);
+    auto last = std::chrono::steady_clock::now();
+    const auto start = last;
+    std::string reason = "completed";
+    int code = kCompleted;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    while (!quitAsked_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) quitAsked_ = true;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) quitAsked_ = true;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
+                const std::string path = "waspparty-" + std::to_string(frames_) + ".png";
+                if (rt.Service<engine::RenderSystem>().CaptureFrame(path))
+                    rt.GetLog().Info("screenshot " + path);
+            }
+            if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK))
+                pose.SetYawPitchRoll(
+                    pose.Yaw() + e.motion.xrel * 0.2f,
+                    std::clamp(pose.Pitch() + e.motion.yrel * 0.2f, -89.0f, 89.0f));
+            sdl->HandleEvent(e);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        double step = std::chrono::duration<double>(now - last).count();
+        last = now;
+        step = std::clamp(step, 0.0, 0.1);  // a stall must not become one huge step
+        ApplyViewer(static_cast<float>(step));
+        rt.Step(step);
+        AfterFrame();
+        if (rt.App().QuitRequested()) break;
+        if (options_.maxSeconds && rt.GetTime().time >= *options_.maxSeconds) {
+            reason = "time limit";
+            code = kLimitReached;
+            break;
+        }
+    }
+    wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rt.App().Quit();
+    rt.Service<engine::AudioSystem>().CloseOutput();
+    WriteOutputs(reason);
+    return code;
+}
+
+int Player::Run() {
+    std::string error;
+    if (!SetUp(error)) {
+        std::fprintf(stderr, "waspparty: %s\n", error.c_str());
+        return kBadUsage;
+    }
+    if (!runtime_->Scenes().LoadSceneNow(0)) {
+        std::fprintf(stderr, "waspparty: the first scene did not load (see the log)\n");
+        return kFailure;
+    }
+    return window_ ? RunWindow() : RunHeadless();
+}
+
+}  // namespace app

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/PlayerOptions.h"
+
+namespace engine {
+class Runtime;
+class CaptureLogSink;
+}  // namespace engine
+
+namespace app {
+
+class EmbeddedService;
+class ContactSheet;
+class ViewerScript;
+
+// One run of the attraction: sets up the engine and the services, runs the scenes of the build
+// from the start scene on, headless or in a window, and writes what the run asked for.
+class Player {
+  public:
+    enum ExitCode { kCompleted = 0, kFailure = 1, kBadUsage = 2, kLimitReached = 3 };
+
+    explicit Player(PlayerOptions options);
+    ~Player();
+
+    int Run();
+
+  private:
+    struct SceneVisit {
+        std::string name;
+        double gameTime;
+    };
+
+    bool SetUp(std::string& error);
+    bool ConfigureService(std::string& error);
+    void OnSceneLoaded(const std::string& name);
+    void AfterFrame();
+    void ApplyViewer(float dt);
+    void CaptureFrame();
+    void WriteOutputs(const std::string& exitReason);
+    int RunHeadless();
+    int RunWindow();
+
+    PlayerOptions options_;
+    bool window_ = false;
+    std::string dataDir_;
+    std::unique_ptr<engine::Runtime> runtime_;
+    std::shared_ptr<engine::CaptureLogSink> log_;
+    std::unique_ptr<EmbeddedService> embedded_;
+    std::unique_ptr<ContactSheet> sheet_;
+    std::unique_ptr<ViewerScript> script_;
+    std::shared_ptr<void> pose_;      // platform::ManualHeadPose
+    std::shared_ptr<void> scripted_;  // engine::ScriptedInput (headless)
+
+    std::vector<SceneVisit> scenes_;
+    int ridesDone_ = 0;
+    bool rideSeen_ = false;
+    bool interludeSeen_ = false;
+    int stagesStarted_ = 0;
+    int stagesEnded_ = 0;
+    bool stageRunning_ = false;
+    int stageInRide_ = 0;
+    int framesWritten_ = 0;
+    double nextFrameAt_ = 0.0;
+    long frames_ = 0;
+    double wallSeconds_ = 0.0;
+    bool quitAsked_ = false;
+    std::string lookAt_;  // the viewer script's object to keep looking at
+};
+
+}  // namespace app

@@ -1,0 +1,221 @@
+// The player as a person runs it, headless, against the local service: start scene to the
+// advert interlude and back, twice, then with the service away and back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "devservice/ServiceDatabase.h"
+#include "devservice/ServiceServer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using devservice::ServiceDatabase;
+
+std::string Assets() {
+    const char* env = std::getenv("WASP_ASSETS");
+    return env ? env : "assets";
+}
+
+class PlayerEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("wasp-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        secretFile_ = (root_ / "client.secret").string();
+        std::ofstream(secretFile_) << "e2e-secret\n";
+        ::chmod(secretFile_.c_str(), 0600);
+    }
+    void TearDown() override {
+        StopService();
+        fs::remove_all(root_);
+    }
+    void StartService(int port = 0) {
+        devservice::ServiceServer::Settings s;
+        s.databasePath = (root_ / "service.db").string();
+        s.translationsFolder = Assets() + "/devservice/translations";
+        s.clients["app-e2e"] = "e2e-secret";
+        s.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(line);
+        };
+        server_ = std::make_unique<devservice::ServiceServer>(s);
+        std::string error;
+        auto bound = server_->Start(port, &error);
+        ASSERT_TRUE(bound) << error;
+        port_ = *bound;
+    }
+    void StopService() {
+        if (server_) server_->Stop();
+        server_.reset();
+    }
+    std::vector<std::string> TakeRequests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(requests_, {});
+    }
+    // Runs the player to the end of one ride; its exit code.
+    int RunPlayer(const std::string& out) {
+        const std::string url = "http://127.0.0.1:" + std::to_string(port_);
+        std::vector<std::string> args = {WASP_PLAYER_BIN,
+                                         "--headless",
+                                         "--data-dir",
+                                         (root_ / "data").string(),
+                                         "--service-url",
+                                         url,
+                                         "--client-id",
+                                         "app-e2e",
+                                         "--client-secret-file",
+                                         secretFile_,
+                                         "--language",
+                                         "Russian",
+                                         "--rides",
+                                         "1",
+                                         "--max-seconds",
+                                         "400",
+                                         "--width",
+                                         "160",
+                                         "--height",
+                                         "90",
+                                         "--frame-every",
+                                         "10",
+                                         "--out",
+                                         (root_ / out).string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string logPath = (root_ / (out + ".stderr")).string();
+        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code != 0) {
+            std::ifstream in(logPath);
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            std::string tail;
+            for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+                tail += lines[i] + "\n";
+            ADD_FAILURE() << out << " ended with " << code
+                          << (WIFSIGNALED(status)
+                                  ? " (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                  : std::string())
+                          << "; its last lines:\n"
+                          << tail;
+        }
+        return code;
+    }
+    std::vector<fs::path> CacheFiles() {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(root_ / "data" / "Cache", ec))
+            if (e.is_regular_file()) out.push_back(e.path());
+        return out;
+    }
+    std::vector<ServiceDatabase::StoredEvent> Stored() {
+        std::string error;
+        auto db = ServiceDatabase::Open((root_ / "service.db").string(), error);
+        std::vector<ServiceDatabase::StoredEvent> events;
+        if (db) db->Events(events);
+        return events;
+    }
+    static size_t Count(const std::vector<std::string>& lines, const std::string& fragment) {
+        size_t n = 0;
+        for (const auto& l : lines) n += l.find(fragment) != std::string::npos;
+        return n;
+    }
+    // (event type, first parameter) pairs of the stored events, counted.
+    std::map<std::pair<int, std::string>, int> Kinds() {
+        std::map<std::pair<int, std::string>, int> kinds;
+        for (const auto& e : Stored())
+            ++kinds[{e.record.eventType, e.record.texts[7].value_or("")}];
+        return kinds;
+    }
+
+    fs::path root_;
+    std::string secretFile_;
+    std::unique_ptr<devservice::ServiceServer> server_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+TEST_F(PlayerEndToEnd, TwoRidesDeliverTheFirstRunsEventsAndCacheTranslations) {
+    StartService();
+    ASSERT_EQ(RunPlayer("out1"), 0);
+    auto first = TakeRequests();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first.front().find("/v3/_ping"), std::string::npos) << first.front();
+    EXPECT_EQ(Count(first, "language=English"), 1u);
+    EXPECT_EQ(Count(first, "language=Russian"), 1u);
+    EXPECT_TRUE(fs::exists(root_ / "data" / "Localization" / "English.txt"));
+    EXPECT_TRUE(fs::exists(root_ / "data" / "Localization" / "Russian.txt"));
+    EXPECT_TRUE(fs::exists(root_ / "out1" / "audio.wav"));
+    EXPECT_TRUE(fs::exists(root_ / "out1" / "contact-sheet.png"));
+    EXPECT_FALSE(fs::is_empty(root_ / "out1" / "frames"));
+    EXPECT_FALSE(CacheFiles().empty()) << "the events of the first run wait on disk";
+
+    ASSERT_EQ(RunPlayer("out2"), 0);
+    auto second = TakeRequests();
+    EXPECT_EQ(Count(second, "/v3/translations/menu"), 0u);
+    const auto kinds = Kinds();
+    for (const auto& [type, param] : std::vector<std::pair<int, std::string>>{{5, "FirstSession"},
+                                                                              {26, "No"},
+                                                                              {39, "Manual"},
+                                                                              {40, "Complete"},
+                                                                              {6, "FirstSession"}})
+        EXPECT_EQ(kinds.count({type, param}) ? kinds.at({type, param}) : 0, 1)
+            << type << " " << param;
+    std::set<std::string> sessions;
+    for (const auto& e : Stored())
+        if (e.record.texts[7] == "FirstSession") sessions.insert(e.record.texts[1].value_or(""));
+    EXPECT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(CacheFiles().size(), 1u) << "only the second run's own quit batch is left";
+
+    // The client secret is key material only: no file the player or the service wrote holds it.
+    for (const auto& e : fs::recursive_directory_iterator(root_)) {
+        if (!e.is_regular_file() || e.path() == secretFile_) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("e2e-secret"), std::string::npos) << e.path();
+    }
+}
+
+TEST_F(PlayerEndToEnd, EventsWaitOnDiskWhileTheServiceIsAwayAndArriveOnce) {
+    StartService();
+    const int port = port_;
+    StopService();  // the port is known, nothing listens on it
+    ASSERT_EQ(RunPlayer("away1"), 0);
+    ASSERT_EQ(RunPlayer("away2"), 0);
+    const size_t waiting = CacheFiles().size();
+    EXPECT_GE(waiting, 2u);
+
+    StartService(port);
+    ASSERT_EQ(RunPlayer("back"), 0);
+    const auto kinds = Kinds();
+    EXPECT_EQ(kinds.count({40, "Complete"}) ? kinds.at({40, "Complete"}) : 0, 2)
+        << "each offline ride's end arrives exactly once";
+    EXPECT_EQ(CacheFiles().size(), 1u);
+}
+
+}  // namespace
