@@ -4,12 +4,20 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
 #include "engine/imgui/Gui.h"
+#include "engine/input/Input.h"
 #include "platform/ads/AdvertService.h"
 
 namespace ui {
 
 void AdvertScreen::Describe(engine::TypeBuilder<AdvertScreen>& t) {
     t.Field("picture", &AdvertScreen::picture);
+}
+
+void AdvertScreen::OnUpdate() {
+    engine::Runtime& rt = GetRuntime();
+    platform::AdvertService* ads = rt.FindService<platform::AdvertService>();
+    if (ads && !ads->ShowingUnit().empty() && rt.Service<engine::Input>().GetMouseButtonDown(0))
+        ads->Skip();
 }
 
 void AdvertScreen::OnGui() {

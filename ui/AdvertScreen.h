@@ -17,6 +17,7 @@ class AdvertScreen : public engine::Component {
     // The picture; empty: the one the service names.
     std::shared_ptr<const engine::Texture> picture;
 
+    void OnUpdate() override;  // a tap skips the advert
     void OnGui() override;
 
   private:

@@ -111,10 +111,20 @@ void AdvertService::Show(const std::string& unit, engine::Object* listener) {
     const double length = settings_.skipShow ? settings_.showSeconds / 3 : settings_.showSeconds;
     const auto state =
         settings_.skipShow ? AdsCompletionState::kSkipped : AdsCompletionState::kCompleted;
-    After(length, [this, deliver, unit, state] {
+    const int token = ++showToken_;
+    auto finish = [this, deliver, unit, token](AdsCompletionState how) {
+        if (token != showToken_ || showingUnit_.empty()) return;
+        ++showToken_;
         showingUnit_.clear();
-        deliver([&](AdsShowListener& l) { l.OnShowComplete(unit, state); });
-    });
+        skipShowing_ = nullptr;
+        deliver([&](AdsShowListener& l) { l.OnShowComplete(unit, how); });
+    };
+    skipShowing_ = [this, finish] { After(0, [finish] { finish(AdsCompletionState::kSkipped); }); };
+    After(length, [finish, state] { finish(state); });
+}
+
+void AdvertService::Skip() {
+    if (skipShowing_) skipShowing_();
 }
 
 }  // namespace platform

@@ -44,6 +44,8 @@ class AdvertService {
     void Initialize(const std::string& gameId, bool testMode, engine::Object* listener);
     void Load(const std::string& unit, engine::Object* listener);
     void Show(const std::string& unit, engine::Object* listener);
+    // The viewer taps the advert away: it completes at once as skipped.
+    void Skip();
 
     // What plays now, for the display: empty when nothing shows.
     const std::string& ShowingUnit() const { return showingUnit_; }
@@ -67,6 +69,8 @@ class AdvertService {
     bool testMode_ = false;
     std::vector<std::string> loaded_;
     std::string showingUnit_;
+    int showToken_ = 0;  // tells a show's own completion from a skipped one's
+    std::function<void()> skipShowing_;
     std::vector<Pending> pending_;
     int hook_ = 0;
 };

@@ -108,3 +108,25 @@ TEST_F(AdvertServiceTest, ShowWithoutLoadAndDestroyedListener) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdvertServiceTest, ATapSkipsTheShowingAdvertOnce) {
+    ads->Initialize("game", true, rec);
+    Run(1);
+    ads->Load("Unit", rec);
+    Run(1.5);
+    ads->Show("Unit", rec);
+    Run(0.5);
+    ads->Skip();
+    Run(0.25);
+    EXPECT_EQ(ads->ShowingUnit(), "");
+    Run(5);  // the show's own end never comes after a skip
+    EXPECT_EQ(std::count(rec->lines.begin(), rec->lines.end(), "complete Unit SKIPPED"), 1);
+    EXPECT_EQ(std::count(rec->lines.begin(), rec->lines.end(), "complete Unit COMPLETED"), 0);
+    ads->Skip();  // nothing showing: nothing happens
+    Run(0.25);
+    EXPECT_EQ(rec->lines.back(), "complete Unit SKIPPED");
+}
+
+}  // namespace

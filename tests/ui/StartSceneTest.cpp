@@ -128,6 +128,8 @@ TEST_F(StartSceneTest, AnUnsupportedServiceLeavesTheWaitToItsLimit) {
 TEST_F(StartSceneTest, TheOverlayOpensAndSwitchesTabsWithTheMouse) {
     auto input = std::make_shared<engine::ScriptedInput>();
     rt().Service<engine::Input>().SetSource(input);
+    // No start-up advert: a showing advert covers the screen and takes the taps itself.
+    Ads().GetSettings().supported = false;
     UseRealStartScene();
     rt().Step();
     ZKUIBase& base = *ZKUIBase::Instance();
