@@ -1,6 +1,7 @@
 #include "app/Player.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -312,6 +313,8 @@ void Player::WriteOutputs(const std::string& exitReason) {
     summary["wallSeconds"] = wallSeconds_;
     summary["meanFps"] = wallSeconds_ > 0 ? frames_ / wallSeconds_ : 0.0;
     summary["exitReason"] = exitReason;
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) summary["peakMemoryMiB"] = usage.ru_maxrss / 1024.0;
     const auto path = fs::path(options_.outDir) / "summary.json";
     const auto temp = path.string() + ".tmp";
     {

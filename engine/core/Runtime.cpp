@@ -154,16 +154,14 @@ int Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
 void Runtime::RemoveFrameHook(int id) {
     for (auto& h : hooks_)
         if (h.id == id) h.removed = true;
-    if (runningHooks_ == 0)
-        std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
+    if (runningHooks_ == 0) std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
 }
 
 void Runtime::RunHooks(FramePhase phase) {
     ++runningHooks_;
     for (size_t i = 0; i < hooks_.size(); ++i)
         if (hooks_[i].phase == phase && !hooks_[i].removed && hooks_[i].fn) hooks_[i].fn();
-    if (--runningHooks_ == 0)
-        std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
+    if (--runningHooks_ == 0) std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
 }
 
 void Runtime::Step(double rawDeltaSeconds) {
@@ -326,9 +324,8 @@ void Runtime::DestroyNow(SceneObject& object, bool sendHooks) {
         DetachRoot(object);
     }
     std::unordered_set<SceneObject*> dead(subtree.begin(), subtree.end());
-    std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) {
-        return dead.count(o.get()) > 0;
-    });
+    std::erase_if(objects_,
+                  [&](const std::unique_ptr<SceneObject>& o) { return dead.count(o.get()) > 0; });
 }
 
 void Runtime::DestroyComponentNow(Component& c, bool sendHooks) {
@@ -363,6 +360,16 @@ void Runtime::CompactComponents() {
 void Runtime::ReplaceComponentEntry(Component& old, Component& replacement) {
     if (old.runtimeIndex_ < components_.size() && components_[old.runtimeIndex_] == &old)
         components_[old.runtimeIndex_] = &replacement;
+    // The replacement takes over where the old one stood in the hook order, including a first
+    // run it was queued for (the old one is freed right after this).
+    replacement.created_ = old.created_;
+    replacement.enabledHooked_ = old.enabledHooked_;
+    replacement.firstRunDone_ = old.firstRunDone_;
+    replacement.firstRunQueued_ = old.firstRunQueued_;
+    for (Component*& c : firstRunQueue_)
+        if (c == &old) c = &replacement;
+    for (Component*& c : firstRunScratch_)
+        if (c == &old) c = &replacement;
 }
 
 void Runtime::ActivateLoaded(const std::vector<SceneObject*>& objects) {

@@ -3,6 +3,7 @@
 #include "CoreFixture.h"
 #include "engine/core/Application.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/TypeBuilder.h"
 
 using namespace engine;
@@ -10,7 +11,7 @@ using namespace engine;
 namespace {
 
 class Marker : public Component {
-public:
+  public:
     int quits = 0;
     void OnApplicationQuit() override { ++quits; }
 };
@@ -89,7 +90,8 @@ TEST_F(CoreFixture, SiblingOrderAndDirections) {
     EXPECT_TRUE(Near(p.GetTransform().Forward(), {1, 0, 0}));
     c1.GetTransform().LookAt(Vec3(0, 10, 0), Vec3(0, 0, 1));
     EXPECT_TRUE(Near(c1.GetTransform().Forward(), {0, 1, 0}));
-    EXPECT_TRUE(Near(c1.GetTransform().Up(), {0, 0, 1})) << "up stays as close to the hint as it can";
+    EXPECT_TRUE(Near(c1.GetTransform().Up(), {0, 0, 1}))
+        << "up stays as close to the hint as it can";
 }
 
 TEST_F(CoreFixture, QuitRunsQuitHooksOnce) {
@@ -105,7 +107,7 @@ TEST_F(CoreFixture, QuitRunsQuitHooksOnce) {
 }
 
 TEST(MathTest, EulerRoundTrips) {
-    const Vec3 cases[] = {{0, 0, 0},     {10, 20, 30},   {359, 1, 180}, {80, 270, 45},
+    const Vec3 cases[] = {{0, 0, 0},     {10, 20, 30},    {359, 1, 180}, {80, 270, 45},
                           {300, 45, 10}, {45, 359.5f, 0}, {0, 180, 0},   {89.9f, 10, 0}};
     for (const Vec3& e : cases) {
         Quat q = Math::FromEuler(e);
@@ -158,6 +160,38 @@ TEST_F(CoreFixture, TypeNamesAndLookupByName) {
     EXPECT_EQ(plain, "Component");
     EXPECT_EQ(o.GetComponent("Marker"), &m);
     EXPECT_EQ(o.GetComponent("Missing"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A transform that counts its first run, and a component that swaps it in when created (as
+// canvas elements do with their rectangle transforms).
+class CountingTransform : public Transform {
+  public:
+    void OnFirstRun() override { ++firstRuns; }
+    int firstRuns = 0;
+};
+class SwapsTransform : public Component {
+  public:
+    void OnCreated() override { swapped = &Owner().UseTransform<CountingTransform>(); }
+    CountingTransform* swapped = nullptr;
+};
+
+TEST_F(CoreFixture, ATransformSwappedWhileQueuedTakesOverItsFirstRun) {
+    rt().Types().Register<CountingTransform>("CountingTransform");
+    rt().Types().Register<SwapsTransform>("SwapsTransform");
+    WriteAsset(
+        "scenes/swap.json",
+        R"({"objects": [{"id": 1, "name": "Panel", "components": [{"type": "SwapsTransform"}]}]})");
+    rt().Scenes().SetBuildList({{"swap", "scenes/swap.json"}});
+    ASSERT_TRUE(rt().Scenes().LoadSceneNow(0));
+    auto* swapper = rt().FindObjectOfType<SwapsTransform>();
+    ASSERT_TRUE(swapper && swapper->swapped);
+    rt().RunFrames(2);
+    EXPECT_EQ(swapper->swapped->firstRuns, 1);
+    EXPECT_EQ(&swapper->Owner().GetTransform(), swapper->swapped);
 }
 
 }  // namespace
