@@ -380,14 +380,16 @@ void Runtime::ActivateLoaded(const std::vector<SceneObject*>& objects) {
 }
 
 void Runtime::DiscardLoaded(const std::vector<SceneObject*>& objects) {
-    // Only roots need removing; each takes its subtree.
+    // Only roots need removing; each takes its subtree. Find them all before destroying any,
+    // since destroying a root frees the children still listed after it.
+    std::vector<SceneObject*> roots;
     for (SceneObject* o : objects) {
         if (o->dead_) continue;
         Transform* parent = o->GetTransform().Parent();
-        bool madeHere =
-            !parent || std::find(objects.begin(), objects.end(), &parent->Owner()) == objects.end();
-        if (madeHere) DestroyNow(*o, false);
+        if (!parent || std::find(objects.begin(), objects.end(), &parent->Owner()) == objects.end())
+            roots.push_back(o);
     }
+    for (SceneObject* root : roots) DestroyNow(*root, false);
     CompactComponents();
 }
 

@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class Probe : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<Probe>& t) {
         t.Field("speed", &Probe::speed);
         t.Field("count", &Probe::count);
@@ -56,16 +56,18 @@ const char* kSceneA = R"({"objects": [
   {"id": 3, "name": "Hidden", "active": false, "components": [{"type": "Probe"}]}
 ]})";
 
-const char* kSceneB = R"({"objects": [{"id": 1, "name": "Other", "components": [{"type": "Probe"}]}]})";
+const char* kSceneB =
+    R"({"objects": [{"id": 1, "name": "Other", "components": [{"type": "Probe"}]}]})";
 
 class SceneTest : public CoreFixture {
-protected:
+  protected:
     void SetUp() override {
         CoreFixture::SetUp();
         rt().Types().Register<Probe>("Probe");
         WriteAsset("scenes/a.json", kSceneA);
         WriteAsset("scenes/b.json", kSceneB);
-        WriteAsset("build.json", R"({"scenes": ["scenes/a.json", {"name": "Bee", "path": "scenes/b.json"}]})");
+        WriteAsset("build.json",
+                   R"({"scenes": ["scenes/a.json", {"name": "Bee", "path": "scenes/b.json"}]})");
         std::string error;
         ASSERT_TRUE(rt().Scenes().LoadBuildList(error)) << error;
     }
@@ -165,7 +167,8 @@ TEST_F(SceneTest, BadDataLoadsNothingAndNamesTheField) {
          "field 'sped'"},
         {R"({"objects": [{"id": 4, "name": "X", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})",
          "object 4 'X': component Probe: field 'speed': expected a number"},
-        {R"({"objects": [{"id": 1, "components": [{"type": "Nope"}]}]})", "unknown component type 'Nope'"},
+        {R"({"objects": [{"id": 1, "components": [{"type": "Nope"}]}]})",
+         "unknown component type 'Nope'"},
         {R"({"objects": [{"id": 1, "parent": 9}]})", "parent 9 is not in this file"},
         {R"({"objects": [{"id": 1}, {"id": 1}]})", "used twice"},
         {R"({"objects": [{"id": 1, "components": [{"type": "Probe", "fields": {"target": {"object": 3}}}]}]})",
@@ -203,6 +206,20 @@ TEST_F(SceneTest, TemplatesAndTextResources) {
     EXPECT_EQ(rt().GetResources().LoadText("Localization/English"), "key=value\n");
     EXPECT_FALSE(rt().GetResources().LoadText("Localization/Klingon").has_value());
     EXPECT_EQ(log_->Count(LogLevel::Error), 0u);
+}
+
+TEST_F(SceneTest, ABadTemplateLeavesNothingBehind) {
+    // A parent listed before its children, the last child bad: the whole subtree goes.
+    WriteAsset("resources/Kit/Broken.json",
+               R"({"objects": [{"id": 1, "name": "Top"},
+                               {"id": 2, "name": "Middle", "parent": 1},
+                               {"id": 3, "name": "Leaf", "parent": 2,
+                                "components": [{"type": "NoSuchType"}]}]})");
+    const size_t before = rt().ObjectCount();
+    EXPECT_EQ(rt().GetResources().Instantiate("Kit/Broken"), nullptr);
+    EXPECT_EQ(rt().ObjectCount(), before);
+    EXPECT_EQ(rt().FindObject("Middle"), nullptr);
+    EXPECT_TRUE(log_->Contains("unknown component type 'NoSuchType'"));
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ class PartySceneTest : public RideFixture {
             if (done()) return true;
             director->UICam->LookAt(key.GetTransform().Position());
             rt().Step();
+            if (done()) return true;  // a scene load may have taken the director with it
             Watch();
         }
         return done();
