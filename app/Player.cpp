@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "app/Autopilot.h"
 #include "app/ContactSheet.h"
+#include "app/CountingLogSink.h"
 #include "app/EmbeddedService.h"
 #include "app/PhoneInputSource.h"
 #include "app/ViewerScript.h"
@@ -48,6 +50,9 @@ namespace {
 
 constexpr const char* kRideScene = "party";
 constexpr const char* kInterludeScene = "interlude";
+// The service layer's lines the summary counts.
+constexpr const char* kEventLine = "ZelkorAPIEvents:Event type: ";
+constexpr const char* kUploadLine = "ZelkorAPI:/v3/events/batch:Status Code:";
 
 std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/waspparty";
@@ -122,7 +127,7 @@ bool Player::SetUp(std::string& error) {
     }
     runtime_ = std::make_unique<engine::Runtime>(ro);
     engine::Runtime& rt = *runtime_;
-    log_ = std::make_shared<engine::CaptureLogSink>();
+    log_ = std::make_shared<CountingLogSink>(std::vector<std::string>{kEventLine, kUploadLine});
     rt.GetLog().AddSink(log_);
     rt.GetRandom().Seed(options_.seed);
 
@@ -212,12 +217,27 @@ void Player::OnSceneLoaded(const std::string& name) {
         if (interludeSeen_) {
             ++ridesDone_;
             interludeSeen_ = false;
+            SampleResources();
             std::fprintf(stderr, "waspparty: ride %d of %d done\n", ridesDone_, options_.rides);
             if (ridesDone_ >= options_.rides) quitAsked_ = true;
         }
         rideSeen_ = true;
         stageInRide_ = 0;
     }
+}
+
+void Player::SampleResources() {
+    RideSample sample;
+    sample.ride = ridesDone_;
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (statm >> pages >> resident)
+        sample.residentMiB = resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc/self/fd", ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec))
+        ++sample.openFiles;
+    rideSamples_.push_back(sample);
 }
 
 void Player::ApplyViewer(float dt) {
@@ -305,8 +325,12 @@ void Player::WriteOutputs(const std::string& exitReason) {
     summary["stagesStarted"] = stagesStarted_;
     summary["stagesEnded"] = stagesEnded_;
     summary["rides"] = ridesDone_;
-    summary["usageEventsRecorded"] = log_->Count("ZelkorAPIEvents:Event type: ");
-    summary["batchUploadsDelivered"] = log_->Count("ZelkorAPI:/v3/events/batch:Status Code:");
+    summary["rideSamples"] = nlohmann::json::array();
+    for (const auto& r : rideSamples_)
+        summary["rideSamples"].push_back(
+            {{"ride", r.ride}, {"residentMiB", r.residentMiB}, {"openFiles", r.openFiles}});
+    summary["usageEventsRecorded"] = log_->Count(kEventLine);
+    summary["batchUploadsDelivered"] = log_->Count(kUploadLine);
     summary["framesRendered"] = frames_;
     summary["framesWritten"] = framesWritten_;
     summary["gameSeconds"] = rt.GetTime().time;

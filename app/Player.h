@@ -8,12 +8,12 @@
 
 namespace engine {
 class Runtime;
-class CaptureLogSink;
 }  // namespace engine
 
 namespace app {
 
 class EmbeddedService;
+class CountingLogSink;
 class ContactSheet;
 class ViewerScript;
 
@@ -29,6 +29,12 @@ class Player {
     int Run();
 
   private:
+    // Memory and open files when a ride has come back from its interlude (soak runs).
+    struct RideSample {
+        int ride = 0;
+        double residentMiB = 0;
+        int openFiles = 0;
+    };
     struct SceneVisit {
         std::string name;
         double gameTime;
@@ -38,6 +44,7 @@ class Player {
     bool ConfigureService(std::string& error);
     void OnSceneLoaded(const std::string& name);
     void AfterFrame();
+    void SampleResources();
     void ApplyViewer(float dt);
     void CaptureFrame();
     void WriteOutputs(const std::string& exitReason);
@@ -48,7 +55,7 @@ class Player {
     bool window_ = false;
     std::string dataDir_;
     std::unique_ptr<engine::Runtime> runtime_;
-    std::shared_ptr<engine::CaptureLogSink> log_;
+    std::shared_ptr<CountingLogSink> log_;
     std::unique_ptr<EmbeddedService> embedded_;
     std::unique_ptr<ContactSheet> sheet_;
     std::unique_ptr<ViewerScript> script_;
@@ -56,6 +63,7 @@ class Player {
     std::shared_ptr<void> scripted_;  // engine::ScriptedInput (headless)
 
     std::vector<SceneVisit> scenes_;
+    std::vector<RideSample> rideSamples_;
     int ridesDone_ = 0;
     bool rideSeen_ = false;
     bool interludeSeen_ = false;

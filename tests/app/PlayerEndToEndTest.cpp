@@ -165,7 +165,9 @@ TEST_F(PlayerEndToEnd, TwoRidesDeliverTheFirstRunsEventsAndCacheTranslations) {
     ASSERT_EQ(RunPlayer("out1"), 0);
     auto first = TakeRequests();
     ASSERT_FALSE(first.empty());
-    EXPECT_NE(first.front().find("/v3/_ping"), std::string::npos) << first.front();
+    // The network check goes out first; the translation download starts beside it, so the
+    // service may finish either first.
+    EXPECT_GE(Count(first, "/v3/_ping"), 1u);
     EXPECT_EQ(Count(first, "language=English"), 1u);
     EXPECT_EQ(Count(first, "language=Russian"), 1u);
     EXPECT_TRUE(fs::exists(root_ / "data" / "Localization" / "English.txt"));
