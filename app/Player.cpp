@@ -352,59 +352,39 @@ void Player::WriteOutputs(const std::string& exitReason) {
     fs::rename(temp, path);
 }
 
-int Player::RunHeadless() {
-    engine::Runtime& rt = *runtime_;
-    const auto start = std::chrono::steady_clock::now();
-    const float dt = static_cast<float>(options_.fixedStep);
-    std::string reason = "completed";
-    int code = kCompleted;
-    while (!quitAsked_) {
-        ApplyViewer(dt);
-        rt.Step();
-        AfterFrame();
-        if (rt.App().QuitRequested()) break;
-        if (options_.maxSeconds && rt.GetTime().time >= *options_.maxSeconds) {
-            reason = "time limit";
-            code = kLimitReached;
-            break;
-        }
-    }
-    wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rt.App().Quit();
-    rt.Service<engine::AudioSystem>().CloseOutput();
-    WriteOutputs(reason);
-    return code;
-}
-
-int Player::RunWindow() {
+double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
     engine::Runtime& rt = *runtime_;
     auto* sdl = static_cast<engine::SdlInputSource*>(scripted_.get());
     auto& pose = Pose(pose_);
-    auto last = std::chrono::steady_clock::now();
-    const auto start = last;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quitAsked_ = true;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) quitAsked_ = true;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
+            const std::string path = "waspparty-" + std::to_string(frames_) + ".png";
+            if (rt.Service<engine::RenderSystem>().CaptureFrame(path))
+                rt.GetLog().Info("screenshot " + path);
+        }
+        if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK))
+            pose.SetYawPitchRoll(pose.Yaw() + e.motion.xrel * 0.2f,
+                                 std::clamp(pose.Pitch() + e.motion.yrel * 0.2f, -89.0f, 89.0f));
+        sdl->HandleEvent(e);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const double step = std::chrono::duration<double>(now - last).count();
+    last = now;
+    return std::clamp(step, 0.0, 0.1);  // a stall must not become one huge step
+}
+
+int Player::RunLoop() {
+    engine::Runtime& rt = *runtime_;
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
     std::string reason = "completed";
     int code = kCompleted;
-    SDL_SetRelativeMouseMode(SDL_FALSE);
     while (!quitAsked_) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) quitAsked_ = true;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) quitAsked_ = true;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
-                const std::string path = "waspparty-" + std::to_string(frames_) + ".png";
-                if (rt.Service<engine::RenderSystem>().CaptureFrame(path))
-                    rt.GetLog().Info("screenshot " + path);
-            }
-            if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK))
-                pose.SetYawPitchRoll(
-                    pose.Yaw() + e.motion.xrel * 0.2f,
-                    std::clamp(pose.Pitch() + e.motion.yrel * 0.2f, -89.0f, 89.0f));
-            sdl->HandleEvent(e);
-        }
-        const auto now = std::chrono::steady_clock::now();
-        double step = std::chrono::duration<double>(now - last).count();
-        last = now;
-        step = std::clamp(step, 0.0, 0.1);  // a stall must not become one huge step
+        const double step = window_ ? PollWindow(last) : options_.fixedStep;
+        if (quitAsked_) break;
         ApplyViewer(static_cast<float>(step));
         rt.Step(step);
         AfterFrame();
@@ -432,7 +412,7 @@ int Player::Run() {
         std::fprintf(stderr, "waspparty: the first scene did not load (see the log)\n");
         return kFailure;
     }
-    return window_ ? RunWindow() : RunHeadless();
+    return RunLoop();
 }
 
 }  // namespace app

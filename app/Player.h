@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,9 @@ class Player {
     void ApplyViewer(float dt);
     void CaptureFrame();
     void WriteOutputs(const std::string& exitReason);
-    int RunHeadless();
-    int RunWindow();
+    // The frame loop of both modes; a window measures its step after handling its events.
+    int RunLoop();
+    double PollWindow(std::chrono::steady_clock::time_point& last);
 
     PlayerOptions options_;
     bool window_ = false;
