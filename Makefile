@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 RUN_ARGS ?= --headless --width 960 --height 540 --out out
 
-.PHONY: run test build deps configure bench clean
+.PHONY: run test build deps configure bench fuzz clean
 
 run: build
 	$(BUILD_DIR)/app/waspparty $(RUN_ARGS)
@@ -23,6 +23,23 @@ deps:
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Each fuzz target runs for FUZZ_SECONDS; corpora grow under build/fuzz/corpus, crashes land in
+# build/fuzz/crashes (turn each into a regression test).
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS := envelope localization joystick_prefs settings scene_loader email
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@mkdir -p build/fuzz/crashes
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t; \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	    -artifact_prefix=build/fuzz/crashes/$$t- -print_final_stats=1 \
+	    build/fuzz/corpus/$$t $$( [ -d fuzz/corpus/$$t ] && echo fuzz/corpus/$$t ) \
+	    2>&1 | tail -4 || exit 1; \
+	done
 
 clean:
 	rm -rf build

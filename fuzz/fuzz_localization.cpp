@@ -1,0 +1,22 @@
+// A translation reply of any shape loaded into the table.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "localization/ZelkorLocalization.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static engine::Runtime* runtime = [] {
+        engine::RuntimeOptions o;
+        o.logToStderr = false;
+        o.dataDir = "/tmp/wasp-fuzz-localization";
+        return new engine::Runtime(o);
+    }();
+    (void)runtime;
+    std::string error;
+    localization::ZelkorLocalization::SetLanguage(
+        std::string_view(reinterpret_cast<const char*>(data), size), &error);
+    return 0;
+}
