@@ -186,6 +186,10 @@ void ClipCurve::SampleFloats(float t, float* out) const {
 FieldValue ClipCurve::Sample(float t) const {
     float v[4] = {0, 0, 0, 0};
     SampleFloats(t, v);
+    return ToValue(kind, v);
+}
+
+FieldValue ClipCurve::ToValue(FieldKind kind, const float* v) {
     switch (kind) {
         case FieldKind::Float:
             return v[0];

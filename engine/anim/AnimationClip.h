@@ -39,6 +39,8 @@ struct ClipCurve {
     FieldValue Sample(float t) const;
     // Same, into floats (`width` of them; a rotation gives the quaternion x, y, z, w).
     void SampleFloats(float t, float* out) const;
+    // Sampled floats as a field value of the curve's kind.
+    static FieldValue ToValue(FieldKind kind, const float* v);
 };
 
 // A call by name at a moment of the clip, on the components of the player's object.

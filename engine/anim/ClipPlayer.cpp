@@ -25,27 +25,6 @@ int TransformSlotOf(const std::string& field) {
     return kNotTransform;
 }
 
-FieldValue ToFieldValue(FieldKind kind, const float* v) {
-    switch (kind) {
-        case FieldKind::Float:
-            return v[0];
-        case FieldKind::Int:
-            return static_cast<int>(std::lround(v[0]));
-        case FieldKind::Bool:
-            return v[0] > 0.5f;
-        case FieldKind::Vec2:
-            return Vec2(v[0], v[1]);
-        case FieldKind::Vec3:
-            return Vec3(v[0], v[1], v[2]);
-        case FieldKind::Vec4:
-            return Vec4(v[0], v[1], v[2], v[3]);
-        case FieldKind::Quat:
-            return Math::MakeQuat(v[0], v[1], v[2], v[3]);
-        default:
-            return {};
-    }
-}
-
 }  // namespace
 
 void ClipPlayer::Describe(TypeBuilder<ClipPlayer>& t) {
@@ -221,7 +200,7 @@ void ClipPlayer::Apply(State& state) {
             else
                 t->SetLocalScale(Vec3(v[0], v[1], v[2]));
         } else {
-            b.field->set(*c, ToFieldValue(curve.kind, v));
+            b.field->set(*c, ClipCurve::ToValue(curve.kind, v));
         }
     }
 }

@@ -119,31 +119,19 @@ RenderStatus RenderSystem::UseHeadless(int width, int height) {
     DropGpu();
     auto made = GlContext::CreateHeadless(width, height);
     if (!made) return RenderStatus::Failure(made.Error());
-    context_ = made.TakeValue();
-    backend_ = RenderBackend::kHeadless;
-    auto binder = MaterialBinder::Create();
-    auto pass = FullScreenPass::Create();
-    if (!binder || !pass) {
-        std::string error = !binder ? binder.Error() : pass.Error();
-        DropGpu();
-        return RenderStatus::Failure(error);
-    }
-    gpu_ = std::make_unique<Gpu>();
-    gpu_->binder = binder.TakeValue();
-    gpu_->pass = pass.TakeValue();
-    Runtime* rt = &runtime_;
-    gl::SetLogSink([rt](const std::string& line) { rt->GetLog().Warning("render: " + line); });
-    runtime_.GetScreen().width = width;
-    runtime_.GetScreen().height = height;
-    return RenderStatus::Success();
+    return AdoptContext(made.TakeValue(), RenderBackend::kHeadless);
 }
 
 RenderStatus RenderSystem::UseWindow(const GlContext::WindowOptions& options) {
     DropGpu();
     auto made = GlContext::CreateWindow(options);
     if (!made) return RenderStatus::Failure(made.Error());
-    context_ = made.TakeValue();
-    backend_ = RenderBackend::kWindow;
+    return AdoptContext(made.TakeValue(), RenderBackend::kWindow);
+}
+
+RenderStatus RenderSystem::AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend) {
+    context_ = std::move(context);
+    backend_ = backend;
     auto binder = MaterialBinder::Create();
     auto pass = FullScreenPass::Create();
     if (!binder || !pass) {

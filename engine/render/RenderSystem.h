@@ -105,6 +105,8 @@ class RenderSystem {
     void RenderCamera(Camera& camera, CameraFrameStats& stats);
     void RunSources(DrawStage stage, const CameraView& view, int& draws);
     void DropGpu();
+    // Takes a new context: the GPU helpers, the GL log and the screen size follow it.
+    RenderStatus AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend);
     // What stands for the screen: the headless framebuffer, or the window's kept picture.
     GLuint ScreenFramebuffer() const;
     void BindScreen() const;
