@@ -25,8 +25,7 @@ engine::SceneObject* Autopilot::CurrentTarget(engine::Runtime& runtime) {
     return director->restartObject.Get();
 }
 
-void Autopilot::TurnTowards(engine::Runtime&, platform::ManualHeadPose& pose, const Vec3& point,
-                            float maxDegrees) {
+void Autopilot::TurnTowards(platform::ManualHeadPose& pose, const Vec3& point, float maxDegrees) {
     vr::VRCamera* rig = vr::ZelkorController::State().vrCamera.Get();
     if (!rig || !rig->vrCameraLocal) return;
     engine::Transform& head = *rig->vrCameraLocal;
@@ -50,7 +49,7 @@ void Autopilot::TurnTowards(engine::Runtime&, platform::ManualHeadPose& pose, co
 bool Autopilot::Step(engine::Runtime& runtime, platform::ManualHeadPose& pose, float dt) {
     engine::SceneObject* target = CurrentTarget(runtime);
     if (!target) return false;
-    TurnTowards(runtime, pose, target->GetTransform().Position(), kTurnDegreesPerSecond * dt);
+    TurnTowards(pose, target->GetTransform().Position(), kTurnDegreesPerSecond * dt);
     return true;
 }
 

@@ -22,8 +22,8 @@ class Autopilot {
     // Turns the pose a step towards the current target; false when there is nothing to look at.
     bool Step(engine::Runtime& runtime, platform::ManualHeadPose& pose, float dt);
     // Turns the pose a step towards a point.
-    static void TurnTowards(engine::Runtime& runtime, platform::ManualHeadPose& pose,
-                            const engine::Vec3& point, float maxDegrees);
+    static void TurnTowards(platform::ManualHeadPose& pose, const engine::Vec3& point,
+                            float maxDegrees);
     static engine::SceneObject* CurrentTarget(engine::Runtime& runtime);
 };
 

@@ -269,7 +269,7 @@ void Player::ApplyViewer(float dt) {
     }
     if (!lookAt_.empty())
         if (engine::SceneObject* o = rt.FindObject(lookAt_))
-            Autopilot::TurnTowards(rt, pose, o->GetTransform().Position(),
+            Autopilot::TurnTowards(pose, o->GetTransform().Position(),
                                    Autopilot::kTurnDegreesPerSecond * dt);
 }
 
