@@ -67,10 +67,6 @@ bool DisplayAvailable() {
     return (x && *x) || (w && *w);
 }
 
-platform::ManualHeadPose& Pose(const std::shared_ptr<void>& p) {
-    return *static_cast<platform::ManualHeadPose*>(p.get());
-}
-
 }  // namespace
 
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
@@ -183,7 +179,7 @@ bool Player::SetUp(std::string& error) {
         std::string why;
         if (!sdl->OpenDevices(why)) rt.GetLog().Warning("input devices: " + why);
         inner = sdl;
-        scripted_ = sdl;
+        sdl_ = sdl;
     } else {
         auto scripted = std::make_shared<engine::ScriptedInput>();
         inner = scripted;
@@ -242,12 +238,12 @@ void Player::SampleResources() {
 
 void Player::ApplyViewer(float dt) {
     engine::Runtime& rt = *runtime_;
-    auto& pose = Pose(pose_);
+    auto& pose = *pose_;
     if (!script_) {
         if (!window_) Autopilot().Step(rt, pose, dt);
         return;
     }
-    auto* scripted = window_ ? nullptr : static_cast<engine::ScriptedInput*>(scripted_.get());
+    engine::ScriptedInput* scripted = scripted_.get();
     for (const ViewerScript::Step* step : script_->TakeDue(rt.GetTime().time)) {
         if (step->yaw || step->pitch) {
             lookAt_.clear();
@@ -354,8 +350,8 @@ void Player::WriteOutputs(const std::string& exitReason) {
 
 double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
     engine::Runtime& rt = *runtime_;
-    auto* sdl = static_cast<engine::SdlInputSource*>(scripted_.get());
-    auto& pose = Pose(pose_);
+    engine::SdlInputSource* sdl = sdl_.get();
+    auto& pose = *pose_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) quitAsked_ = true;

@@ -9,7 +9,13 @@
 
 namespace engine {
 class Runtime;
+class ScriptedInput;
+class SdlInputSource;
 }  // namespace engine
+
+namespace platform {
+class ManualHeadPose;
+}
 
 namespace app {
 
@@ -61,8 +67,9 @@ class Player {
     std::unique_ptr<EmbeddedService> embedded_;
     std::unique_ptr<ContactSheet> sheet_;
     std::unique_ptr<ViewerScript> script_;
-    std::shared_ptr<void> pose_;      // platform::ManualHeadPose
-    std::shared_ptr<void> scripted_;  // engine::ScriptedInput (headless)
+    std::shared_ptr<platform::ManualHeadPose> pose_;
+    std::shared_ptr<engine::ScriptedInput> scripted_;  // headless
+    std::shared_ptr<engine::SdlInputSource> sdl_;      // window
 
     std::vector<SceneVisit> scenes_;
     std::vector<RideSample> rideSamples_;
