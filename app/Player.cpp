@@ -19,6 +19,10 @@
 #include "app/ViewerScript.h"
 #include "baked/RegisterTypes.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/canvas/EventHandlers.h"
+#include "engine/canvas/EventSystem.h"
+#include "engine/canvas/InputField.h"
+#include "engine/canvas/PointerEventData.h"
 #include "engine/core/Application.h"
 #include "engine/core/CaptureLogSink.h"
 #include "engine/core/Random.h"
@@ -65,6 +69,31 @@ bool DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
+}
+
+// A click on the named control, delivered as the pointer would: to each click handler on it.
+void PressControl(engine::Runtime& rt, const std::string& name) {
+    engine::SceneObject* o = rt.FindObject(name);
+    bool handled = false;
+    if (o)
+        for (const auto& c : o->Components())
+            if (auto* handler = dynamic_cast<engine::IPointerClickHandler*>(c.get())) {
+                engine::PointerEventData click(engine::EventSystem::current(rt));
+                click.pointerPress = engine::Ref<engine::SceneObject>(o);
+                handler->OnPointerClick(click);
+                handled = true;
+            }
+    if (!handled) rt.GetLog().Warning("viewer script: no active control named " + name);
+}
+
+void TypeInto(engine::Runtime& rt, const std::string& name, const std::string& text) {
+    engine::SceneObject* o = rt.FindObject(name);
+    auto* field = o ? o->GetComponent<engine::InputField>() : nullptr;
+    if (!field) {
+        rt.GetLog().Warning("viewer script: no active input field named " + name);
+        return;
+    }
+    field->TypeText(text);
 }
 
 }  // namespace
@@ -255,6 +284,15 @@ void Player::ApplyViewer(float dt) {
             const auto& s = rt.GetScreen();
             scripted->Tap(rt.GetTime().frameCount + 1, {s.width / 2.0f, s.height / 2.0f});
         }
+        if (scripted && step->tapAt) {
+            // Input points count from the bottom-left corner.
+            const auto& s = rt.GetScreen();
+            const auto [x, y] = *step->tapAt;
+            scripted->Tap(rt.GetTime().frameCount + 1, {x * static_cast<float>(s.width),
+                                                        (1.0f - y) * static_cast<float>(s.height)});
+        }
+        if (!step->press.empty()) PressControl(rt, step->press);
+        if (!step->into.empty()) TypeInto(rt, step->into, step->typeText);
         if (scripted && !step->key.empty()) {
             const std::string key = step->key;
             scripted->At(rt.GetTime().frameCount + 1,

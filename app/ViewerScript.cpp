@@ -45,12 +45,32 @@ std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::st
                     return std::nullopt;
                 }
                 (k == "yaw" ? step.yaw : step.pitch) = it->get<float>();
-            } else if (k == "lookAt" || k == "key") {
+            } else if (k == "lookAt" || k == "key" || k == "press" || k == "into") {
                 if (!it->is_string() || it->get<std::string>().empty()) {
                     error = where + ": \"" + k + "\" must be a name";
                     return std::nullopt;
                 }
-                (k == "lookAt" ? step.lookAt : step.key) = it->get<std::string>();
+                (k == "lookAt"  ? step.lookAt
+                 : k == "key"   ? step.key
+                 : k == "press" ? step.press
+                                : step.into) = it->get<std::string>();
+            } else if (k == "tapAt") {
+                const bool point = it->is_array() && it->size() == 2 &&
+                                   std::all_of(it->begin(), it->end(), [](const auto& v) {
+                                       return v.is_number() && v.template get<double>() >= 0 &&
+                                              v.template get<double>() <= 1;
+                                   });
+                if (!point) {
+                    error = where + ": \"tapAt\" must be [x, y], fractions of the screen";
+                    return std::nullopt;
+                }
+                step.tapAt = std::array<float, 2>{(*it)[0].get<float>(), (*it)[1].get<float>()};
+            } else if (k == "type") {
+                if (!it->is_string()) {
+                    error = where + ": \"type\" must be text";
+                    return std::nullopt;
+                }
+                step.typeText = it->get<std::string>();
             } else if (k == "tap") {
                 if (!it->is_boolean()) {
                     error = where + ": \"tap\" must be true or false";
@@ -65,6 +85,10 @@ std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::st
         }
         if (!any) {
             error = where + " does nothing";
+            return std::nullopt;
+        }
+        if (s.contains("type") != s.contains("into")) {
+            error = where + ": \"type\" and \"into\" go together";
             return std::nullopt;
         }
         script.steps_.push_back(std::move(step));

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace app {
 
-// A headless viewer: a timeline of head turns, looks at named objects, taps and key presses,
-// read from JSON such as
+// A headless viewer: a timeline of head turns, looks at named objects, taps, key presses, clicks
+// on named controls and text typed into named fields, read from JSON such as
 //   {"steps": [{"at": 0.5, "yaw": 30, "pitch": -10},
-//              {"at": 2, "lookAt": "Candy"}, {"at": 3, "tap": true}, {"at": 4, "key": "escape"}]}
+//              {"at": 2, "lookAt": "Candy"}, {"at": 3, "tap": true}, {"at": 4, "key": "escape"},
+//              {"at": 5, "press": "LoginButton"}, {"at": 6, "type": "ann", "into": "Email"},
+//              {"at": 7, "tapAt": [0.5, 0.9]}]}
+// `tapAt` is a point as fractions of the screen's width and height from its top-left corner,
+// as in the written frames; `tap` alone taps the centre.
 // Times are seconds of game time; steps run in time order (file order for equal times).
 class ViewerScript {
   public:
@@ -18,7 +23,11 @@ class ViewerScript {
         std::optional<float> yaw, pitch;  // degrees
         std::string lookAt;               // an object's name
         bool tap = false;
+        std::optional<std::array<float, 2>> tapAt;
         std::string key;
+        std::string press;     // an active control clicked as a pointer would
+        std::string typeText;  // typed into the active input field named by `into`
+        std::string into;
     };
 
     static std::optional<ViewerScript> Parse(const std::string& text, std::string& error);

@@ -13,7 +13,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 
+#include "devservice/CommandLine.h"
 #include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
 
@@ -66,8 +68,9 @@ class PlayerEndToEnd : public ::testing::Test {
         std::lock_guard<std::mutex> lock(mutex_);
         return std::exchange(requests_, {});
     }
-    // Runs the player to the end of one ride; its exit code.
-    int RunPlayer(const std::string& out) {
+    // Runs the player to the end of one ride (or as the extra options say); its exit code.
+    int RunPlayer(const std::string& out, const std::vector<std::string>& extra = {},
+                  int expected = 0) {
         const std::string url = "http://127.0.0.1:" + std::to_string(port_);
         std::vector<std::string> args = {WASP_PLAYER_BIN,
                                          "--headless",
@@ -93,6 +96,7 @@ class PlayerEndToEnd : public ::testing::Test {
                                          "10",
                                          "--out",
                                          (root_ / out).string()};
+        args.insert(args.end(), extra.begin(), extra.end());  // later options win
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -109,7 +113,7 @@ class PlayerEndToEnd : public ::testing::Test {
         int status = 0;
         waitpid(pid, &status, 0);
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (code != 0) {
+        if (code != expected) {
             std::ifstream in(logPath);
             std::vector<std::string> lines;
             for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -138,6 +142,17 @@ class PlayerEndToEnd : public ::testing::Test {
         std::vector<ServiceDatabase::StoredEvent> events;
         if (db) db->Events(events);
         return events;
+    }
+    // Every file under the test's folder, except the given ones, that holds the text.
+    std::vector<fs::path> FilesHolding(const std::string& text, const std::set<fs::path>& skip) {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::recursive_directory_iterator(root_)) {
+            if (!e.is_regular_file() || skip.count(e.path())) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string data((std::istreambuf_iterator<char>(in)), {});
+            if (data.find(text) != std::string::npos) found.push_back(e.path());
+        }
+        return found;
     }
     static size_t Count(const std::vector<std::string>& lines, const std::string& fragment) {
         size_t n = 0;
@@ -195,12 +210,39 @@ TEST_F(PlayerEndToEnd, TwoRidesDeliverTheFirstRunsEventsAndCacheTranslations) {
     EXPECT_EQ(CacheFiles().size(), 1u) << "only the second run's own quit batch is left";
 
     // The client secret is key material only: no file the player or the service wrote holds it.
-    for (const auto& e : fs::recursive_directory_iterator(root_)) {
-        if (!e.is_regular_file() || e.path() == secretFile_) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(text.find("e2e-secret"), std::string::npos) << e.path();
-    }
+    EXPECT_EQ(FilesHolding("e2e-secret", {secretFile_}), std::vector<fs::path>{});
+}
+
+// A viewer opens the menu, signs in with a typed password, and the run goes on: neither the
+// password nor the client secret reaches the log, settings, Cache, Localization or out/.
+TEST_F(PlayerEndToEnd, NoFileTheRunWroteHoldsTheSecretOrThePassword) {
+    const fs::path passwordFile = root_ / "password.txt";
+    std::ofstream(passwordFile) << "Open-Sesame-42\n";
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        devservice::CommandLine::Run({"adduser", "--db", (root_ / "service.db").string(), "--email",
+                                      "ann@example.com", "--password-file", passwordFile.string(),
+                                      "--first", "Ann", "--last", "Lee", "--iterations", "1000"},
+                                     out, err),
+        0)
+        << err.str();
+    StartService();
+    const fs::path viewer = root_ / "viewer.json";
+    std::ofstream(viewer) << R"({"steps": [
+        {"at": 0.1, "tapAt": [0.5, 0.93]},
+        {"at": 1.0, "press": "AccountTab"},
+        {"at": 1.2, "press": "LoginButton"},
+        {"at": 1.4, "type": "ann@example.com", "into": "EmailInputField"},
+        {"at": 1.5, "type": "Open-Sesame-42", "into": "PasswordInputField"},
+        {"at": 1.6, "press": "SendButton"}]})";
+    ASSERT_EQ(RunPlayer("signin", {"--viewer", viewer.string(), "--max-seconds", "12"}, 3), 3);
+
+    std::ifstream in(root_ / "signin" / "engine.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_NE(log.find("SigninDevice: Success"), std::string::npos) << "the sign-in really ran";
+    EXPECT_NE(log.find("UserInfoRequest: Success"), std::string::npos);
+    EXPECT_EQ(FilesHolding("Open-Sesame-42", {passwordFile, viewer}), std::vector<fs::path>{});
+    EXPECT_EQ(FilesHolding("e2e-secret", {secretFile_}), std::vector<fs::path>{});
 }
 
 TEST_F(PlayerEndToEnd, EventsWaitOnDiskWhileTheServiceIsAwayAndArriveOnce) {

@@ -133,6 +133,22 @@ TEST(ViewerScript, StepsInTimeOrderAndTakenOnce) {
     EXPECT_TRUE(s->Finished());
 }
 
+TEST(ViewerScript, ControlStepsKeepTheirNamesTextAndPoint) {
+    std::string error;
+    auto s = app::ViewerScript::Parse(R"({"steps": [
+        {"at": 1, "press": "SendButton"}, {"at": 2, "type": "", "into": "EmailInputField"},
+        {"at": 3, "tapAt": [0.25, 1]}]})",
+                                      error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->Steps().size(), 3u);
+    EXPECT_EQ(s->Steps()[0].press, "SendButton");
+    EXPECT_EQ(s->Steps()[1].into, "EmailInputField");
+    EXPECT_EQ(s->Steps()[1].typeText, "");
+    ASSERT_TRUE(s->Steps()[2].tapAt);
+    EXPECT_EQ((*s->Steps()[2].tapAt)[0], 0.25f);
+    EXPECT_EQ((*s->Steps()[2].tapAt)[1], 1.0f);
+}
+
 TEST(ViewerScript, BadScriptsAreRefusedClearly) {
     struct Case {
         const char* text;
@@ -152,6 +168,17 @@ TEST(ViewerScript, BadScriptsAreRefusedClearly) {
          "viewer script step 0: \"lookAt\" must be a name"},
         {R"({"steps": [{"at": 1, "fly": true}]})", "viewer script step 0: unknown field \"fly\""},
         {R"({"steps": [{"at": 1}]})", "viewer script step 0 does nothing"},
+        {R"({"steps": [{"at": 1, "press": 3}]})", "viewer script step 0: \"press\" must be a name"},
+        {R"({"steps": [{"at": 1, "type": "ann"}]})",
+         "viewer script step 0: \"type\" and \"into\" go together"},
+        {R"({"steps": [{"at": 1, "into": "Email"}]})",
+         "viewer script step 0: \"type\" and \"into\" go together"},
+        {R"({"steps": [{"at": 1, "type": 5, "into": "Email"}]})",
+         "viewer script step 0: \"type\" must be text"},
+        {R"({"steps": [{"at": 1, "tapAt": [0.5, 1.5]}]})",
+         "viewer script step 0: \"tapAt\" must be [x, y], fractions of the screen"},
+        {R"({"steps": [{"at": 1, "tapAt": [0.5]}]})",
+         "viewer script step 0: \"tapAt\" must be [x, y], fractions of the screen"},
     };
     for (const auto& c : cases) {
         std::string error;
