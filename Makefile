@@ -35,10 +35,15 @@ fuzz: deps
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/corpus/$$t; \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	  build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-	    -artifact_prefix=build/fuzz/crashes/$$t- -print_final_stats=1 \
-	    build/fuzz/corpus/$$t $$( [ -d fuzz/corpus/$$t ] && echo fuzz/corpus/$$t ) \
-	    2>&1 | tail -4 || exit 1; \
+	  if build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	       -artifact_prefix=build/fuzz/crashes/$$t- -print_final_stats=1 \
+	       build/fuzz/corpus/$$t $$( [ -d fuzz/corpus/$$t ] && echo fuzz/corpus/$$t ) \
+	       > build/fuzz/$$t.log 2>&1; then \
+	    grep -E "^(Done|stat::(number_of_executed_units|new_units_added))" build/fuzz/$$t.log; \
+	  else \
+	    tail -40 build/fuzz/$$t.log; \
+	    echo "fuzz_$$t found a failing input: build/fuzz/crashes/$$t-*"; exit 1; \
+	  fi; \
 	done
 
 clean:
