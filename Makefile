@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 RUN_ARGS ?= --headless --width 960 --height 540 --out out
 
-.PHONY: run test build deps configure bench fuzz clean
+.PHONY: run test build deps configure bench fuzz soak clean
 
 run: build
 	$(BUILD_DIR)/app/waspparty $(RUN_ARGS)
@@ -45,6 +45,11 @@ fuzz: deps
 	    echo "fuzz_$$t found a failing input: build/fuzz/crashes/$$t-*"; exit 1; \
 	  fi; \
 	done
+
+# RIDES rides headless; fails when open files or resident memory grow after the first ride.
+RIDES ?= 30
+soak: build
+	RIDES=$(RIDES) PLAYER=$(BUILD_DIR)/app/waspparty bash tools/soak.sh
 
 clean:
 	rm -rf build

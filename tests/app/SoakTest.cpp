@@ -1,0 +1,97 @@
+// A short soak of the real player: what it holds at the end of each ride must not grow.
+// tools/soak.sh runs the long form of the same check.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Soak : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("wasp-soak-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The player's exit code, or -1 when it could not start or did not exit on its own.
+    int RunPlayer(int rides) {
+        std::vector<std::string> args = {WASP_PLAYER_BIN, "--headless",
+                                         "--rides",       std::to_string(rides),
+                                         "--width",       "64",
+                                         "--height",      "36",
+                                         "--fixed-step",  "0.05",
+                                         "--frame-every", "1000",
+                                         "--max-seconds", "900",
+                                         "--data-dir",    (root_ / "data").string(),
+                                         "--out",         (root_ / "out").string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string logPath = (root_ / "stderr.log").string();
+        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string StderrTail() const {
+        std::ifstream in(root_ / "stderr.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        std::string tail;
+        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
+            tail += lines[i] + "\n";
+        return tail;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(Soak, OpenFilesAndMemoryHoldStillAfterTheFirstRide) {
+    constexpr int kRides = 3;
+    ASSERT_EQ(RunPlayer(kRides), 0) << StderrTail();
+    std::ifstream in(root_ / "out" / "summary.json");
+    const auto summary =
+        nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    ASSERT_TRUE(summary.is_object());
+    const auto& samples = summary["rideSamples"];
+    ASSERT_TRUE(samples.is_array());
+    ASSERT_EQ(samples.size(), static_cast<size_t>(kRides)) << samples.dump();
+    const int firstFiles = samples[0].value("openFiles", -1);
+    EXPECT_GT(firstFiles, 2);
+    for (int i = 0; i < kRides; ++i) {
+        SCOPED_TRACE(samples[i].dump());
+        EXPECT_EQ(samples[i].value("ride", 0), i + 1);
+        // Fewer is fine: an idle connection to the in-process service closes on its own timer.
+        EXPECT_LE(samples[i].value("openFiles", -1), firstFiles) << "a descriptor left open";
+        EXPECT_GT(samples[i].value("residentMiB", 0.0), 1.0);
+    }
+    // The same rule as the long soak, over the few rides there are: ride 1 warms up, then the
+    // last ride may not stand more than 10% and 20 MiB above the second.
+    const double second = samples[1].value("residentMiB", 0.0);
+    const double last = samples[kRides - 1].value("residentMiB", 0.0);
+    EXPECT_FALSE(last > second * 1.10 && last - second > 20.0) << samples.dump();
+}
+
+}  // namespace
