@@ -1,7 +1,9 @@
 #include "engine/core/SettingsStore.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,16 +176,25 @@ void SettingsStore::Write() {
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     std::string tmp = path_ + ".tmp";
     bool ok = false;
+    int reason = 0;  // the first failing call's errno
+    auto check = [&reason](bool step) {
+        if (!step && reason == 0) reason = errno;
+        return step;
+    };
     if (std::FILE* f = std::fopen(tmp.c_str(), "wb")) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = (std::fflush(f) == 0) && ok;
-        ok = (fsync(fileno(f)) == 0) && ok;
-        ok = (std::fclose(f) == 0) && ok;
+        ok = check(std::fwrite(text.data(), 1, text.size(), f) == text.size());
+        ok = check(std::fflush(f) == 0) && ok;
+        ok = check(fsync(fileno(f)) == 0) && ok;
+        ok = check(std::fclose(f) == 0) && ok;
+    } else {
+        check(false);
     }
-    if (ok) ok = std::rename(tmp.c_str(), path_.c_str()) == 0;
+    if (ok) ok = check(std::rename(tmp.c_str(), path_.c_str()) == 0);
     if (!ok) {
         std::remove(tmp.c_str());
-        if (!writeFailed_) log_.Error("settings: cannot write " + path_);
+        if (!writeFailed_)
+            log_.Error("settings: cannot write " + path_ +
+                       (reason ? std::string(": ") + std::strerror(reason) : std::string()));
     }
     writeFailed_ = !ok;
 }
