@@ -93,6 +93,7 @@ void ZelkorAPIEvents::OnUpdate() {
 }
 
 void ZelkorAPIEvents::OnApplicationQuit() {
+    quitting_ = true;  // memory ends with the process: a failed write now loses the events
     EndSessionEvent();
     WriteBatchFile();
 }
@@ -147,10 +148,11 @@ engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
 bool ZelkorAPIEvents::WriteBatchFile() {
     engine::Runtime& rt = GetRuntime();
     ZelkorAPIDebug::LogMessage(*this, "Writing custom event batch");
+    const std::string kept = std::to_string(EventBatchList.size()) +
+                             (quitting_ ? " events lost at quit" : " events kept in memory");
     std::optional<std::string> guid = platform::Guid::NewText();
     if (!guid) {
-        rt.GetLog().Error("event batch not written (no random name); " +
-                          std::to_string(EventBatchList.size()) + " events kept in memory");
+        rt.GetLog().Error("event batch not written (no random name); " + kept);
         return false;
     }
     if (cachePath_.empty()) cachePath_ = rt.App().PersistentDataPath() + "/Cache";
@@ -160,8 +162,7 @@ bool ZelkorAPIEvents::WriteBatchFile() {
     std::string error;
     if (!service::DataFile::WriteAtomically(path, AppCustomEvent::BatchJson(EventBatchList),
                                             error)) {
-        rt.GetLog().Error("event batch not written, " + std::to_string(EventBatchList.size()) +
-                          " events kept in memory: " + error);
+        rt.GetLog().Error("event batch not written, " + kept + ": " + error);
         return false;
     }
     EventBatchList.clear();

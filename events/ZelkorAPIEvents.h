@@ -63,6 +63,7 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
     double nextWriteTry_ = 0.0;
     float sessionTimer_ = 0.0f;
     bool warnedBatchSize_ = false;
+    bool quitting_ = false;
     uint64_t replayId_ = 0;
 };
 
