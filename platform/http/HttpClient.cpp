@@ -98,6 +98,9 @@ struct HttpClient::Impl {
         bool bodyTooLarge = false;
         bool headersTooLarge = false;
         bool outOfMemory = false;
+        // The blank line after the final header block came; a peer that closes before it has
+        // not sent a response, though curl reports the transfer as complete.
+        bool headersEnded = false;
         std::array<char, CURL_ERROR_SIZE> errorBuffer{};
 
         ~Transfer() { Release(); }
@@ -180,6 +183,7 @@ struct HttpClient::Impl {
             // Each status line (100 Continue, then the final one) starts a fresh header block.
             r.headers.clear();
             r.statusText.clear();
+            t.headersEnded = false;
             std::string_view rest = line;
             const std::size_t sp1 = rest.find(' ');
             if (sp1 == std::string_view::npos) return;
@@ -189,7 +193,10 @@ struct HttpClient::Impl {
             return;
         }
         const std::string_view trimmed = TrimSpaces(line);
-        if (trimmed.empty()) return;
+        if (trimmed.empty()) {
+            t.headersEnded = line.find('\n') != std::string_view::npos;
+            return;
+        }
         if ((line.front() == ' ' || line.front() == '\t') && !r.headers.empty()) {
             r.headers.back().value += ' ';
             r.headers.back().value += trimmed;
@@ -299,7 +306,10 @@ struct HttpClient::Impl {
     void Finish(Transfer& t, CURLcode result) {
         curl_multi_remove_handle(multi, t.easy);
         HttpResponse& r = t.response;
-        if (result == CURLE_OK) {
+        if (result == CURLE_OK && !t.headersEnded) {
+            r = HttpResponse{};
+            r.error = "the connection closed inside the response headers";
+        } else if (result == CURLE_OK) {
             long code = 0;
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
             r.received = true;

@@ -7,6 +7,7 @@
 #include "platform/http/HttpClient.h"
 #include "tests/platform/LocalServer.h"
 #include "tests/platform/PumpUntil.h"
+#include "tests/platform/RawReplyServer.h"
 #include "tests/platform/SilentListener.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ namespace {
 
 using test::LocalServer;
 using test::PumpUntil;
+using test::RawReplyServer;
 using test::SilentListener;
 
 constexpr const char* kPolicyError = "refused for non-loopback";
@@ -178,6 +180,35 @@ TEST(HttpClientFailures, ServerThatNeverAnswersTimesOut) {
     ASSERT_TRUE(r.has_value());
     EXPECT_FALSE(r->received);
     EXPECT_NE(r->error.find("Timeout"), std::string::npos) << r->error;
+}
+
+// A peer that closes before its headers end has sent no response, though curl calls the
+// transfer complete; a body cut short is curl's own error. Neither may read as an answer.
+TEST(HttpClientFailures, RepliesCutShortAreNoResponse) {
+    struct Case {
+        const char* bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Le", "the connection closed inside the response headers"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", ""},  // curl: a partial file
+        {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"status\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        RawReplyServer raw([&c](const std::string&) { return std::string(c.bytes); });
+        ASSERT_TRUE(raw.Ok());
+        HttpClient client;
+        auto r = Exchange(client, {HttpMethod::Get, Url(raw.Port(), "/"), {}, ""});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_FALSE(r->received);
+        EXPECT_EQ(r->statusCode, 0);
+        EXPECT_TRUE(r->body.empty());
+        EXPECT_FALSE(r->error.empty());
+        if (*c.error) {
+            EXPECT_EQ(r->error, c.error);
+        }
+    }
 }
 
 TEST(HttpClientFailures, ConnectionRefused) {

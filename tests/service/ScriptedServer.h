@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/LocalServer.h"
@@ -36,8 +37,13 @@ class ScriptedServer {
     ScriptedServer();
     ~ScriptedServer();
 
-    bool Ok() const { return server_ && server_->Ok(); }
+    bool Ok() const { return port_ > 0 && running_; }
     std::string Url() const;
+
+    // Takes the service down (nothing listens on its port) and back up on the same port, with
+    // the same scripts and the request record kept. Start is false when the port is taken.
+    void Stop();
+    bool Start();
 
     void Script(const std::string& path, Reply reply);
     void Script(const std::string& path, Handler handler);
@@ -52,13 +58,17 @@ class ScriptedServer {
 
   private:
     Reply Handle(const Received& r);
+    bool Listen(int port);
 
     mutable std::mutex mutex_;
     std::map<std::string, Handler> handlers_;
     std::vector<Received> requests_;
     int inFlight_ = 0;
     int maxInFlight_ = 0;
-    std::unique_ptr<platform::test::LocalServer> server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = -1;
+    bool running_ = false;
 };
 
 }  // namespace service::test
