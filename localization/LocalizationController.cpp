@@ -108,10 +108,11 @@ void LocalizationController::Init() {
     source_.TranslationHost().StartSequence(Run());
 }
 
-void LocalizationController::Load(const std::string& text, const std::string& origin) {
+bool LocalizationController::Load(const std::string& text, const std::string& origin) {
     std::string error;
-    if (!ZelkorLocalization::SetLanguage(text, &error))
-        GetRuntime().GetLog().Error("Localization from " + origin + ": " + error);
+    if (ZelkorLocalization::SetLanguage(text, &error)) return true;
+    GetRuntime().GetLog().Error("Localization from " + origin + ": " + error);
+    return false;
 }
 
 engine::Sequence LocalizationController::Run() {
@@ -127,6 +128,10 @@ engine::Sequence LocalizationController::Run() {
         if (!reply) {
             if (failed) OnFail();
             co_return;  // neither callback: no table this run
+        }
+        if (!Usable(*reply, "English")) {
+            OnFail();
+            co_return;
         }
         std::string error;
         if (!WriteCacheFile(_defaultEngLocalizationPath, *reply, error)) {
@@ -155,6 +160,10 @@ engine::Sequence LocalizationController::Run() {
         if (failed) OnFail();
         co_return;
     }
+    if (!Usable(*reply, language)) {
+        OnFail();
+        co_return;
+    }
     std::string error;
     if (!WriteCacheFile(_filePath, *reply, error)) {
         GetRuntime().GetLog().Error("Localization cache: " + error);
@@ -164,6 +173,16 @@ engine::Sequence LocalizationController::Run() {
     GetCurrentLocalizationFromFile();
 }
 
+bool LocalizationController::Usable(const std::string& reply, const std::string& language) {
+    // A cache file is never refreshed: a table that cannot load would stand in every later run
+    // and stop the download from being tried again.
+    std::string error;
+    if (ZelkorLocalization::IsTable(reply, &error)) return true;
+    GetRuntime().GetLog().Error("Localization from the " + language + " download: " + error +
+                                "; not cached");
+    return false;
+}
+
 void LocalizationController::GetCurrentLocalizationFromFile() {
     auto text = ReadCacheFile(_filePath);
     if (!text) {
@@ -171,18 +190,20 @@ void LocalizationController::GetCurrentLocalizationFromFile() {
         OnFail();
         return;
     }
-    Load(*text, _filePath);
+    // A damaged file (cut short by a crash, say) is no table: English serves instead.
+    if (!Load(*text, _filePath)) OnFail();
 }
 
 void LocalizationController::OnFail() {
     engine::Runtime& rt = GetRuntime();
     std::error_code ec;
     if (fs::exists(_defaultEngLocalizationPath, ec)) {
-        if (auto text = ReadCacheFile(_defaultEngLocalizationPath)) {
-            Load(*text, _defaultEngLocalizationPath);
+        auto text = ReadCacheFile(_defaultEngLocalizationPath);
+        if (!text)
+            rt.GetLog().Error("cannot read the translation cache " + _defaultEngLocalizationPath);
+        else if (Load(*text, _defaultEngLocalizationPath))
             return;
-        }
-        rt.GetLog().Error("cannot read the translation cache " + _defaultEngLocalizationPath);
+        // Unreadable or damaged: the built-in table below.
     } else if (englishInMemory_) {
         Load(*englishInMemory_, "the English download");
         return;

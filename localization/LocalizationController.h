@@ -36,7 +36,10 @@ class LocalizationController {
     engine::Sequence Run();
     void GetCurrentLocalizationFromFile();
     void OnFail();
-    void Load(const std::string& text, const std::string& origin);
+    // Whether a downloaded reply is a table that loads; logs why not.
+    bool Usable(const std::string& reply, const std::string& language);
+    // False (with a line) when the text is no table.
+    bool Load(const std::string& text, const std::string& origin);
     engine::Runtime& GetRuntime() const;
 
     ITranslationSource& source_;

@@ -44,6 +44,23 @@ std::string TextForm(const nlohmann::ordered_json& value) {
     return value.dump();
 }
 
+// Tables are two levels deep. Printing a value recurses once per level, so a deeply nested reply
+// would overflow the stack: it is refused while parsing, before any of it is built.
+constexpr int kMaxDepth = 64;
+
+nlohmann::ordered_json ParseShallow(std::string_view text, bool& tooDeep) {
+    tooDeep = false;
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(
+        text,
+        [&tooDeep](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
+            if (depth <= kMaxDepth) return true;
+            tooDeep = true;
+            return false;
+        },
+        false);
+    return j;
+}
+
 bool Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
@@ -65,19 +82,42 @@ std::string ZelkorLocalization::TurnBackslashN(std::string_view text) {
     return out;
 }
 
-bool ZelkorLocalization::SetLanguage(std::string_view localizationJson, std::string* error) {
-    const nlohmann::ordered_json reply =
-        nlohmann::ordered_json::parse(localizationJson, nullptr, false);
+namespace {
+
+// The reply's form: false with the reason, else whether it is a "success" one.
+bool CheckReply(const nlohmann::ordered_json& reply, bool tooDeep, bool& success,
+                std::string* error) {
+    if (tooDeep) return Fail(error, "the table reply is nested too deeply");
     if (reply.is_discarded()) return Fail(error, "the table reply is not JSON");
     if (!reply.is_object() || !reply.contains("status"))
         return Fail(error, "the table reply has no \"status\"");
-    if (TextForm(reply["status"]) != "success") {
+    success = TextForm(reply["status"]) == "success";
+    if (!success) return true;
+    auto data = reply.find("data");
+    if (data == reply.end() || !data->is_object())
+        return Fail(error, "the table reply has no \"data\"");
+    return true;
+}
+
+}  // namespace
+
+bool ZelkorLocalization::IsTable(std::string_view localizationJson, std::string* error) {
+    bool tooDeep = false;
+    bool success = false;
+    const nlohmann::ordered_json reply = ParseShallow(localizationJson, tooDeep);
+    return CheckReply(reply, tooDeep, success, error);
+}
+
+bool ZelkorLocalization::SetLanguage(std::string_view localizationJson, std::string* error) {
+    bool tooDeep = false;
+    bool success = false;
+    const nlohmann::ordered_json reply = ParseShallow(localizationJson, tooDeep);
+    if (!CheckReply(reply, tooDeep, success, error)) return false;
+    if (!success) {
         RaiseChanged();
         return true;
     }
     auto data = reply.find("data");
-    if (data == reply.end() || !data->is_object())
-        return Fail(error, "the table reply has no \"data\"");
     LocalizationState& s = State();
     // In document order (an ordered parse), so the pairs before a duplicate are the ones kept.
     for (auto it = data->begin(); it != data->end(); ++it) {

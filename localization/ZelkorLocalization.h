@@ -17,6 +17,9 @@ class ZelkorLocalization {
     // without "status", a "success" reply without "data", or a key already in the table (pairs
     // before it stay). A reply whose status is not "success" is not an error: it only notifies.
     static bool SetLanguage(std::string_view localizationJson, std::string* error = nullptr);
+    // Whether SetLanguage would take the reply (keys already in the table aside); false with
+    // the reason. Nothing is loaded.
+    static bool IsTable(std::string_view localizationJson, std::string* error = nullptr);
     // The text for the key; a missing key logs a warning and comes back unchanged.
     static std::string Get(std::string_view key);
     // The text for the key, or empty when it is missing (no warning).
