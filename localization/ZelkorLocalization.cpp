@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/ShallowJson.h"
 
 namespace localization {
 
@@ -44,21 +45,8 @@ std::string TextForm(const nlohmann::ordered_json& value) {
     return value.dump();
 }
 
-// Tables are two levels deep. Printing a value recurses once per level, so a deeply nested reply
-// would overflow the stack: it is refused while parsing, before any of it is built.
-constexpr int kMaxDepth = 64;
-
 nlohmann::ordered_json ParseShallow(std::string_view text, bool& tooDeep) {
-    tooDeep = false;
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(
-        text,
-        [&tooDeep](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
-            if (depth <= kMaxDepth) return true;
-            tooDeep = true;
-            return false;
-        },
-        false);
-    return j;
+    return engine::ParseShallowJson<nlohmann::ordered_json>(text, tooDeep);
 }
 
 bool Fail(std::string* error, std::string text) {
