@@ -9,8 +9,9 @@ RUN_ARGS ?= --headless --width 960 --height 540 --out out
 run: build
 	$(BUILD_DIR)/app/waspparty $(RUN_ARGS)
 
+CTEST_FLAGS ?=
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
