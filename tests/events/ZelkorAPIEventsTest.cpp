@@ -170,7 +170,8 @@ TEST_F(Tracker, UploadsOneFileAtATimeUnderTheLock) {
     }));
     rt().RunFrames(5);
     EXPECT_EQ(server_.Count("/v3/events/batch"), 3u);  // each exactly once
-    EXPECT_EQ(server_.MaxInFlight(), 1);
+    // Only uploads count: the start-up's translation download may overlap the first one.
+    EXPECT_EQ(server_.MaxInFlight("/v3/events/batch"), 1);
     EXPECT_GT(lockedFrames, 0);
 }
 

@@ -73,7 +73,7 @@ Reply ScriptedServer::Handle(const Received& r) {
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(r);
-        maxInFlight_ = std::max(maxInFlight_, ++inFlight_);
+        maxInFlight_[r.path] = std::max(maxInFlight_[r.path], ++inFlight_[r.path]);
         if (auto it = handlers_.find(r.path); it != handlers_.end()) handler = it->second;
     }
     Reply reply{404, "{\"status\":\"error\",\"message\":\"NotFound\"}"};
@@ -81,7 +81,7 @@ Reply ScriptedServer::Handle(const Received& r) {
     if (reply.delayMilliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMilliseconds));
     std::lock_guard lock(mutex_);
-    --inFlight_;
+    --inFlight_[r.path];
     return reply;
 }
 
@@ -98,9 +98,10 @@ size_t ScriptedServer::Count(const std::string& path) const {
     return n;
 }
 
-int ScriptedServer::MaxInFlight() const {
+int ScriptedServer::MaxInFlight(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    return maxInFlight_;
+    auto it = maxInFlight_.find(path);
+    return it == maxInFlight_.end() ? 0 : it->second;
 }
 
 }  // namespace service::test

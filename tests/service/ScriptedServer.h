@@ -50,7 +50,8 @@ class ScriptedServer {
 
     std::vector<Received> Requests() const;
     size_t Count(const std::string& path) const;
-    int MaxInFlight() const;
+    // The most requests for the path the server held at once.
+    int MaxInFlight(const std::string& path) const;
 
     static std::string PingReply(int ping = 1) {
         return "{\"status\":\"success\",\"data\":{\"ping\":" + std::to_string(ping) + "}}";
@@ -63,8 +64,8 @@ class ScriptedServer {
     mutable std::mutex mutex_;
     std::map<std::string, Handler> handlers_;
     std::vector<Received> requests_;
-    int inFlight_ = 0;
-    int maxInFlight_ = 0;
+    std::map<std::string, int> inFlight_;
+    std::map<std::string, int> maxInFlight_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = -1;
