@@ -148,23 +148,27 @@ engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
 bool ZelkorAPIEvents::WriteBatchFile() {
     engine::Runtime& rt = GetRuntime();
     ZelkorAPIDebug::LogMessage(*this, "Writing custom event batch");
+    // Retries come about once a second while the disk stays full: the first failure is
+    // reported, then only the recovery; a failure at quit always, as it loses the events.
+    auto failed = [&](const std::string& line) {
+        if (writeFailures_++ == 0 || quitting_) rt.GetLog().Error(line);
+        return false;
+    };
     const std::string kept = std::to_string(EventBatchList.size()) +
                              (quitting_ ? " events lost at quit" : " events kept in memory");
     std::optional<std::string> guid = platform::Guid::NewText();
-    if (!guid) {
-        rt.GetLog().Error("event batch not written (no random name); " + kept);
-        return false;
-    }
+    if (!guid) return failed("event batch not written (no random name); " + kept);
     if (cachePath_.empty()) cachePath_ = rt.App().PersistentDataPath() + "/Cache";
     std::error_code ec;
     fs::create_directories(cachePath_, ec);
     const fs::path path = fs::path(cachePath_) / ("ebatch" + *guid + ".txt");
     std::string error;
-    if (!service::DataFile::WriteAtomically(path, AppCustomEvent::BatchJson(EventBatchList),
-                                            error)) {
-        rt.GetLog().Error("event batch not written, " + kept + ": " + error);
-        return false;
-    }
+    if (!service::DataFile::WriteAtomically(path, AppCustomEvent::BatchJson(EventBatchList), error))
+        return failed("event batch not written, " + kept + ": " + error);
+    if (writeFailures_ > 0)
+        rt.GetLog().Info("event batch written after " + std::to_string(writeFailures_) +
+                         " failed tries");
+    writeFailures_ = 0;
     EventBatchList.clear();
     return true;
 }

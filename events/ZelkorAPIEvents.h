@@ -64,6 +64,7 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
     float sessionTimer_ = 0.0f;
     bool warnedBatchSize_ = false;
     bool quitting_ = false;
+    int writeFailures_ = 0;  // in a row
     uint64_t replayId_ = 0;
 };
 

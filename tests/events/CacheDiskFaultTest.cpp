@@ -85,6 +85,7 @@ TEST_F(CacheOnAFullDisk, EventsWaitInMemoryAndArriveWholeOnceThereIsRoom) {
         EXPECT_EQ(t.EventBatchList.size(), static_cast<size_t>(c.events));
         EXPECT_TRUE(log_->Contains("event batch not written, " + std::to_string(c.events) +
                                    " events kept in memory: cannot write"));
+        EXPECT_EQ(log_->Count("event batch not written"), 1u) << "reported once, not per try";
         EXPECT_TRUE(Written().empty()) << Written().front();
         EXPECT_EQ(server_.Count("/v3/events/batch"), before);
         t.SendCustomEvent(EventType::Info, {"late"});  // still recorded while the disk is full
@@ -92,6 +93,7 @@ TEST_F(CacheOnAFullDisk, EventsWaitInMemoryAndArriveWholeOnceThereIsRoom) {
         disk_->Free();
         const std::string expected = AppCustomEvent::BatchJson(t.EventBatchList);
         ASSERT_TRUE(StepUntil([&] { return t.EventBatchList.empty(); }));
+        EXPECT_TRUE(log_->Contains("event batch written after "));
         ASSERT_TRUE(StepUntil([&] { return server_.Count("/v3/events/batch") == before + 1; }));
         const std::string body = LastUpload();
         EXPECT_EQ(body, expected);
