@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "service/ServiceEnvelope.h"
 #include "service/ZelkorAPI.h"
 #include "tests/service/ServiceFixture.h"
@@ -25,17 +27,25 @@ TEST_F(ZelkorAPIRequests, SignsThePingAndTheMenuDownloadAsThePythonReference) {
     ZelkorAPI& api = StartClient(false);
     ASSERT_TRUE(StepUntil([this] { return NetworkChecked(); }));
     ASSERT_TRUE(StepUntil([this] { return server_.Count("/v3/translations/menu") == 1; }));
+    // The two go out together at start-up; they may reach the server in either order.
     const auto requests = server_.Requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].path, "/v3/_ping");
-    EXPECT_EQ(requests[0].query, "");
-    EXPECT_EQ(requests[0].contentType, "application/json; charset=UTF-8");
-    EXPECT_EQ(requests[0].authorization, Header(kStartSeconds, kPingAt1700000000));
+    auto find = [&requests](const std::string& path) {
+        return std::find_if(requests.begin(), requests.end(),
+                            [&path](const auto& r) { return r.path == path; });
+    };
+    const auto ping = find("/v3/_ping");
+    const auto menu = find("/v3/translations/menu");
+    ASSERT_NE(ping, requests.end());
+    ASSERT_NE(menu, requests.end());
+    EXPECT_EQ(ping->method, "GET");
+    EXPECT_EQ(ping->query, "");
+    EXPECT_EQ(ping->contentType, "application/json; charset=UTF-8");
+    EXPECT_EQ(ping->authorization, Header(kStartSeconds, kPingAt1700000000));
     EXPECT_EQ(api.currentTimestamp, kStartSeconds);
-    EXPECT_EQ(requests[1].query, "language=English");
-    EXPECT_EQ(requests[1].contentType, "application/json; charset=UTF-8");
-    EXPECT_EQ(requests[1].authorization, Header(kStartSeconds, kEnglishMenuAt1700000000));
+    EXPECT_EQ(menu->method, "GET");
+    EXPECT_EQ(menu->query, "language=English");
+    EXPECT_EQ(menu->contentType, "application/json; charset=UTF-8");
+    EXPECT_EQ(menu->authorization, Header(kStartSeconds, kEnglishMenuAt1700000000));
 
     // The download signs with the last stamp; a request of its own stamps anew.
     clock_->AdvanceSeconds(10.0);
