@@ -1,5 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 
@@ -199,7 +200,9 @@ void SettingsStore::Write() {
     writeFailed_ = !ok;
 }
 
-bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 float SettingsStore::GetFloat(std::string_view key, float fallback) const {
     auto it = values_.find(key);
