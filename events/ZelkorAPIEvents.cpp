@@ -9,8 +9,8 @@
 #include "engine/core/SequenceRunner.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Waits.h"
+#include "platform/DataFile.h"
 #include "platform/Guid.h"
-#include "service/DataFile.h"
 #include "service/ZelkorAPI.h"
 #include "service/ZelkorAPIDebug.h"
 
@@ -66,7 +66,7 @@ void ZelkorAPIEvents::OnCreated() {
     if (ec)
         GetRuntime().GetLog().Error("cannot make the event cache " + cachePath_ + ": " +
                                     ec.message());
-    service::DataFile::RemoveLeftovers(cachePath_);
+    platform::DataFile::RemoveLeftovers(cachePath_);
 }
 
 int ZelkorAPIEvents::BatchSize() const { return std::max(1, MaxEventBatchSize); }
@@ -118,7 +118,7 @@ engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
     engine::SequenceRunner& runner = GetRuntime().Sequences();
     for (const std::string& file : files) {
         std::string error;
-        std::optional<std::string> text = service::DataFile::ReadAll(file, error);
+        std::optional<std::string> text = platform::DataFile::ReadAll(file, error);
         if (!text) {
             GetRuntime().GetLog().Warning("event cache file skipped: " + error);
             continue;
@@ -163,7 +163,8 @@ bool ZelkorAPIEvents::WriteBatchFile() {
     fs::create_directories(cachePath_, ec);
     const fs::path path = fs::path(cachePath_) / ("ebatch" + *guid + ".txt");
     std::string error;
-    if (!service::DataFile::WriteAtomically(path, AppCustomEvent::BatchJson(EventBatchList), error))
+    if (!platform::DataFile::WriteAtomically(path, AppCustomEvent::BatchJson(EventBatchList),
+                                             error))
         return failed("event batch not written, " + kept + ": " + error);
     if (writeFailures_ > 0)
         rt.GetLog().Info("event batch written after " + std::to_string(writeFailures_) +

@@ -1,14 +1,6 @@
 #include "localization/LocalizationController.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
@@ -16,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "localization/ITranslationSource.h"
 #include "localization/ZelkorLocalization.h"
+#include "platform/DataFile.h"
 
 namespace localization {
 
@@ -27,26 +20,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool StartsWithBom(std::string_view text) { return text.substr(0, kBom.size()) == kBom; }
 
-bool WriteAllAndSync(const fs::path& path, std::string_view a, std::string_view b) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (std::string_view part : {a, b}) {
-        while (ok && !part.empty()) {
-            const ssize_t n = ::write(fd, part.data(), part.size());
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            part.remove_prefix(static_cast<size_t>(n));
-        }
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
 }  // namespace
 
 LocalizationController::LocalizationController(ITranslationSource& source) : source_(source) {}
@@ -57,40 +30,17 @@ engine::Runtime& LocalizationController::GetRuntime() const {
 
 bool LocalizationController::WriteCacheFile(const std::string& path, std::string_view text,
                                             std::string& error) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path target(path);
-    // Beside the folder, never inside it: a partial file is never taken for a table.
-    const fs::path tempDir = target.parent_path().parent_path() / ".partial";
-    std::error_code ec;
-    fs::create_directories(tempDir, ec);
-    if (ec) {
-        error = "cannot make " + tempDir.string() + ": " + ec.message();
-        return false;
-    }
-    const fs::path temp = tempDir / (target.filename().string() + "." + std::to_string(::getpid()) +
-                                     "." + std::to_string(counter++) + ".tmp");
-    if (!WriteAllAndSync(temp, StartsWithBom(text) ? std::string_view() : kBom, text)) {
-        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        error = "cannot move the table into " + target.string() + ": " + ec.message();
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // A partial file is never taken for a table: written beside the folder, then moved in.
+    if (StartsWithBom(text)) return platform::DataFile::WriteAtomically(path, text, error);
+    std::string withBom(kBom);
+    withBom += text;
+    return platform::DataFile::WriteAtomically(path, withBom, error);
 }
 
 std::optional<std::string> LocalizationController::ReadCacheFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    std::string text = ss.str();
-    if (StartsWithBom(text)) text.erase(0, kBom.size());
+    std::string error;
+    std::optional<std::string> text = platform::DataFile::ReadAll(path, error);
+    if (text && StartsWithBom(*text)) text->erase(0, kBom.size());
     return text;
 }
 

@@ -81,7 +81,8 @@ TEST_F(TranslationCacheDisk, AFileInPlaceOfTheFolderStillLoadsTheDownloadAndCach
         Run(c.language);
         EXPECT_EQ(ZelkorLocalization::Get("greeting"), c.greeting);
         EXPECT_TRUE(log_->Contains("cannot make the translation cache"));
-        EXPECT_TRUE(log_->Contains("Localization cache: cannot move the table into"));
+        EXPECT_TRUE(log_->Contains("Localization cache: cannot move "));
+        EXPECT_TRUE(log_->Contains(" into " + CacheFile(c.language).string() + ": "));
         EXPECT_TRUE(Partial().empty());
         EXPECT_EQ(MenuRequests(), before + c.downloads);
 

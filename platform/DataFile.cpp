@@ -1,4 +1,4 @@
-#include "service/DataFile.h"
+#include "platform/DataFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace service {
+namespace platform {
 
 namespace fs = std::filesystem;
 
@@ -54,7 +54,7 @@ bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, s
     }
     fs::rename(temp, target, ec);
     if (ec) {
-        error = "cannot move " + temp.string() + " to " + target.string() + ": " + ec.message();
+        error = "cannot move " + temp.string() + " into " + target.string() + ": " + ec.message();
         fs::remove(temp, ec);
         return false;
     }
@@ -91,4 +91,4 @@ std::optional<std::string> DataFile::ReadAll(const fs::path& path, std::string& 
     return ss.str();
 }
 
-}  // namespace service
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace service {
+namespace platform {
 
 // Files of the data directory. Writes go to a temporary file in a folder beside the target's
 // folder (so a listing of the target folder never sees it), are flushed to disk and renamed
@@ -23,4 +23,4 @@ class DataFile {
     static std::filesystem::path TempFolderFor(const std::filesystem::path& target);
 };
 
-}  // namespace service
+}  // namespace platform
