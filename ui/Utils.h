@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/EmailPattern.h"
+
 namespace ui {
 
 class Utils {
   public:
-    enum class EmailCheck { kAccepted, kRejected, kLimitHit, kBadText };
+    using EmailCheck = platform::EmailPattern::Result;
 
     // Backtracking budget of one check; an input that needs more is rejected.
     static constexpr std::uint32_t kMatchLimit = 200000;
