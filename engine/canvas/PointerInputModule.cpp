@@ -5,6 +5,7 @@
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/ExecuteEvents.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -121,6 +122,19 @@ void PointerInputModule::RemovePointer(int id) {
     std::unique_ptr<PointerEventData> data = std::move(it->second);
     pointers_.erase(it);
     HandlePointerExitAndEnter(*data, nullptr);
+}
+
+void PointerInputModule::ProcessTouches() {
+    for (const Touch& t : GetRuntime().Service<Input>().touches()) {
+        PointerSample s;
+        s.id = t.fingerId;
+        s.position = t.position;
+        s.pressed = t.phase == TouchPhase::kBegan;
+        s.released = t.phase == TouchPhase::kEnded || t.phase == TouchPhase::kCanceled;
+        s.held = !s.released;
+        ProcessPointer(s);
+        if (s.released) RemovePointer(t.fingerId);
+    }
 }
 
 bool PointerInputModule::SendUpdateEventToSelectedObject() {

@@ -27,6 +27,8 @@ class PointerInputModule : public BaseInputModule {
     void ProcessPointer(const PointerSample& sample);
     // Forgets a pointer (a touch that ended), with exit events for what it hovered.
     void RemovePointer(int id);
+    // Runs every touch of this frame as a pointer; ended touches are forgotten after.
+    void ProcessTouches();
     PointerEventData* FindPointer(int id) const;
 
     void DeactivateModule() override;

@@ -28,16 +28,7 @@ void StandaloneInputModule::Process() {
     SendUpdateEventToSelectedObject();
     const Input& input = GetRuntime().Service<Input>();
     if (input.touchCount() > 0) {
-        for (const Touch& t : input.touches()) {
-            PointerSample s;
-            s.id = t.fingerId;
-            s.position = t.position;
-            s.pressed = t.phase == TouchPhase::kBegan;
-            s.released = t.phase == TouchPhase::kEnded || t.phase == TouchPhase::kCanceled;
-            s.held = !s.released;
-            ProcessPointer(s);
-            if (s.released) RemovePointer(t.fingerId);
-        }
+        ProcessTouches();
         return;
     }
     PointerSample s;

@@ -17,16 +17,7 @@ bool TouchInputModule::ShouldActivateModule() const {
 
 void TouchInputModule::Process() {
     SendUpdateEventToSelectedObject();
-    for (const Touch& t : GetRuntime().Service<Input>().touches()) {
-        PointerSample s;
-        s.id = t.fingerId;
-        s.position = t.position;
-        s.pressed = t.phase == TouchPhase::kBegan;
-        s.released = t.phase == TouchPhase::kEnded || t.phase == TouchPhase::kCanceled;
-        s.held = !s.released;
-        ProcessPointer(s);
-        if (s.released) RemovePointer(t.fingerId);
-    }
+    ProcessTouches();
 }
 
 }  // namespace engine
