@@ -1,4 +1,6 @@
 # The two commands of the README. Each one does all the set-up a fresh Debian machine needs.
+SHELL := bash
+.SHELLFLAGS := -o pipefail -c
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
@@ -6,7 +8,12 @@ RUN_ARGS ?= --headless --width 960 --height 540 --out out
 
 .PHONY: run test build deps configure bench fuzz soak clean
 
-run: build
+# `make run` builds only the player and what it links; `make test` builds everything else.
+# make's own directory lines are left out (cmake runs make below us); the progress count stays.
+BUILD_QUIET := -- --no-print-directory | sed -u '/^Consolidate compiler generated dependencies/d'
+
+run: configure
+	cmake --build --preset $(PRESET) -j $(JOBS) --target waspparty $(BUILD_QUIET)
 	$(BUILD_DIR)/app/waspparty $(RUN_ARGS)
 
 CTEST_FLAGS ?=
@@ -14,7 +21,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 build: configure
-	cmake --build --preset $(PRESET) -j $(JOBS)
+	cmake --build --preset $(PRESET) -j $(JOBS) $(BUILD_QUIET)
 
 configure: deps
 	cmake --preset $(PRESET) >/dev/null
@@ -31,7 +38,7 @@ FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := envelope localization joystick_prefs settings scene_loader email
 fuzz: deps
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS)) $(BUILD_QUIET)
 	@mkdir -p build/fuzz/crashes
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/corpus/$$t; \

@@ -12,10 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autopilot.h"
+#include "app/ConsoleLogSink.h"
 #include "app/ContactSheet.h"
 #include "app/CountingLogSink.h"
 #include "app/EmbeddedService.h"
 #include "app/PhoneInputSource.h"
+#include "app/RunLogFile.h"
 #include "app/ViewerScript.h"
 #include "baked/RegisterTypes.h"
 #include "engine/audio/AudioSystem.h"
@@ -44,6 +46,7 @@
 #include "service/ServiceSettings.h"
 #include "ui/RegisterTypes.h"
 #include "ui/UiSettings.h"
+#include "ui/ZKUIBase.h"
 #include "vr/RegisterTypes.h"
 
 namespace app {
@@ -63,6 +66,12 @@ std::string DefaultDataDir() {
     if (const char* h = std::getenv("HOME"); h && *h)
         return std::string(h) + "/.local/share/waspparty";
     return ".waspparty";
+}
+
+std::string SecondsText(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", s);
+    return text;
 }
 
 bool DisplayAvailable() {
@@ -121,6 +130,7 @@ bool Player::ConfigureService(std::string& error) {
         (fs::path(runtime_->Assets().Root()) / "devservice" / "translations").string();
     if (!embedded_->Start(dataDir_, translations, s, error)) return false;
     runtime_->GetLog().Info("embedded service at " + embedded_->BaseUrl());
+    Progress("local service at " + embedded_->BaseUrl());
     return true;
 }
 
@@ -142,16 +152,33 @@ bool Player::SetUp(std::string& error) {
     ro.screenWidth = options_.width;
     ro.screenHeight = options_.height;
     ro.screenDpi = options_.dpi;
+    // The player keeps the log itself: the console shortened, the file whole and stamped.
+    ro.logToStderr = false;
+    std::string logPath;
     if (!options_.outDir.empty()) {
         fs::create_directories(fs::path(options_.outDir) / "frames", ec);
         if (ec) {
             error = "cannot create the output folder " + options_.outDir + ": " + ec.message();
             return false;
         }
-        ro.logFile = (fs::path(options_.outDir) / "engine.log").string();
+        logPath = (fs::path(options_.outDir) / "engine.log").string();
     }
     runtime_ = std::make_unique<engine::Runtime>(ro);
     engine::Runtime& rt = *runtime_;
+    if (!logPath.empty()) {
+        logFile_ = std::make_shared<RunLogFile>(logPath, [this] {
+            const auto& t = runtime_->GetTime();
+            return RunLogFile::Stamp{t.time, static_cast<long>(t.frameCount)};
+        });
+        if (!logFile_->IsOpen()) {
+            error = "cannot write " + logPath;
+            return false;
+        }
+        rt.GetLog().AddSink(logFile_);
+    }
+    // With a log file the console keeps to what needs a reader's eye.
+    rt.GetLog().AddSink(std::make_shared<ConsoleLogSink>(
+        logPath, logPath.empty() ? engine::LogLevel::Info : engine::LogLevel::Warning));
     log_ = std::make_shared<CountingLogSink>(std::vector<std::string>{kEventLine, kUploadLine});
     rt.GetLog().AddSink(log_);
     rt.GetRandom().Seed(options_.seed);
@@ -236,14 +263,15 @@ bool Player::SetUp(std::string& error) {
 void Player::OnSceneLoaded(const std::string& name) {
     const double t = runtime_->GetTime().time;
     scenes_.push_back({name, t});
-    std::fprintf(stderr, "waspparty: scene '%s' at %.1f s\n", name.c_str(), t);
+    Progress("scene " + name);
     if (name == kInterludeScene && rideSeen_) interludeSeen_ = true;
     if (name == kRideScene) {
         if (interludeSeen_) {
             ++ridesDone_;
             interludeSeen_ = false;
             SampleResources();
-            std::fprintf(stderr, "waspparty: ride %d of %d done\n", ridesDone_, options_.rides);
+            Progress("ride " + std::to_string(ridesDone_) + " of " +
+                     std::to_string(options_.rides) + " done");
             if (ridesDone_ >= options_.rides) quitAsked_ = true;
         }
         rideSeen_ = true;
@@ -317,9 +345,9 @@ void Player::AfterFrame() {
             // The last key object is the exit, not a stage.
             const int stages = std::max(0, static_cast<int>(director->keyObjs.size()) - 1);
             if (++stageInRide_ <= stages)
-                std::fprintf(stderr, "waspparty: ride stage %d of %d\n", stageInRide_, stages);
+                Progress("stage " + std::to_string(stageInRide_) + " of " + std::to_string(stages));
             else
-                std::fprintf(stderr, "waspparty: ride exit\n");
+                Progress("ride exit");
         } else if (!director->start && stageRunning_) {
             ++stagesEnded_;
             stageRunning_ = false;
@@ -342,15 +370,32 @@ void Player::CaptureFrame() {
     sheet_->Add(frame);
 }
 
-void Player::WriteOutputs(const std::string& exitReason) {
+void Player::Progress(const std::string& text) {
+    const double t = runtime_ ? runtime_->GetTime().time : 0.0;
+    std::fprintf(stdout, "%8.1f s  %s\n", t, text.c_str());
+    std::fflush(stdout);
+    if (logFile_) logFile_->WriteProgress(text);
+}
+
+void Player::HandleEscape() {
+    engine::Runtime& rt = *runtime_;
+    if (!rt.Service<engine::Input>().GetKeyDown("escape")) return;
+    if (ui::ZKUIBase* menu = ui::ZKUIBase::Instance(); menu && menu->IsOpen()) {
+        menu->CloseUIPanel();
+        rt.GetLog().Info("Esc: menu closed");
+        return;
+    }
+    quitAsked_ = true;
+    quitBy_ = "Esc pressed";
+}
+
+void Player::WriteOutputs(ExitReason::Kind reason) {
     if (options_.outDir.empty()) return;
     engine::Runtime& rt = *runtime_;
     if (sheet_ && sheet_->Count() > 0) {
         const auto path = fs::path(options_.outDir) / "contact-sheet.png";
         if (auto st = engine::PngWriter::Write(path.string(), sheet_->Compose()); !st)
             rt.GetLog().Warning("contact sheet not written: " + st.Error());
-        else
-            std::fprintf(stderr, "waspparty: contact sheet %s\n", path.c_str());
     }
     nlohmann::json summary;
     summary["scenes"] = nlohmann::json::array();
@@ -370,7 +415,7 @@ void Player::WriteOutputs(const std::string& exitReason) {
     summary["gameSeconds"] = rt.GetTime().time;
     summary["wallSeconds"] = wallSeconds_;
     summary["meanFps"] = wallSeconds_ > 0 ? frames_ / wallSeconds_ : 0.0;
-    summary["exitReason"] = exitReason;
+    summary["exitReason"] = ExitReason::Word(reason);
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0) summary["peakMemoryMiB"] = usage.ru_maxrss / 1024.0;
     const auto path = fs::path(options_.outDir) / "summary.json";
@@ -387,18 +432,15 @@ void Player::WriteOutputs(const std::string& exitReason) {
 }
 
 double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
-    engine::Runtime& rt = *runtime_;
     engine::SdlInputSource* sdl = sdl_.get();
     auto& pose = *pose_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) quitAsked_ = true;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) quitAsked_ = true;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
-            const std::string path = "waspparty-" + std::to_string(frames_) + ".png";
-            if (rt.Service<engine::RenderSystem>().CaptureFrame(path))
-                rt.GetLog().Info("screenshot " + path);
+        if (e.type == SDL_QUIT) {
+            quitAsked_ = true;
+            quitBy_ = "the window was closed";
         }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) Screenshot();
         if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK))
             pose.SetYawPitchRoll(pose.Yaw() + e.motion.xrel * 0.2f,
                                  std::clamp(pose.Pitch() + e.motion.yrel * 0.2f, -89.0f, 89.0f));
@@ -410,41 +452,99 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
     return std::clamp(step, 0.0, 0.1);  // a stall must not become one huge step
 }
 
+void Player::Screenshot() {
+    engine::Runtime& rt = *runtime_;
+    const fs::path folder =
+        fs::path(options_.outDir.empty() ? "." : options_.outDir) / "screenshots";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    char name[64];
+    std::snprintf(name, sizeof name, "frame_%06ld.png", frames_);
+    const std::string path = (folder / name).string();
+    if (ec || !rt.Service<engine::RenderSystem>().CaptureFrame(path)) {
+        rt.GetLog().Warning("screenshot not written to " + path);
+        return;
+    }
+    Progress("screenshot " + path);
+}
+
+void Player::PrintEnd(ExitReason::Kind reason, const std::string& why) {
+    engine::Runtime& rt = *runtime_;
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "waspparty: %s: %s; %d of %d ride%s done, %.1f s of game time, %ld frames in "
+                  "%.1f s",
+                  ExitReason::Word(reason), why.c_str(), ridesDone_, options_.rides,
+                  options_.rides == 1 ? "" : "s", rt.GetTime().time, frames_, wallSeconds_);
+    std::printf("%s\n", head);
+    if (logFile_) logFile_->WriteProgress(head);
+    if (options_.outDir.empty()) {
+        std::printf("  no files written (--out names a folder for them)\n");
+        std::fflush(stdout);
+        return;
+    }
+    const fs::path out(options_.outDir);
+    const auto line = [](const char* what, const fs::path& path, const std::string& more = "") {
+        std::error_code ec;
+        if (fs::exists(path, ec)) std::printf("  %-14s %s%s\n", what, path.c_str(), more.c_str());
+    };
+    line("frames", out / "frames",
+         " (" + std::to_string(framesWritten_) + " PNG, one every " +
+             SecondsText(options_.frameEverySeconds) + ")");
+    line("contact sheet", out / "contact-sheet.png");
+    line("audio", out / "audio.wav");
+    line("summary", out / "summary.json");
+    line("log", out / "engine.log");
+    line("screenshots", out / "screenshots");
+    std::fflush(stdout);
+}
+
 int Player::RunLoop() {
     engine::Runtime& rt = *runtime_;
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
-    std::string reason = "completed";
-    int code = kCompleted;
+    ExitReason::Kind reason = ExitReason::kCompleted;
+    std::string why = "the rides asked for are done";
     while (!quitAsked_) {
         const double step = window_ ? PollWindow(last) : options_.fixedStep;
         if (quitAsked_) break;
         ApplyViewer(static_cast<float>(step));
         rt.Step(step);
         AfterFrame();
-        if (rt.App().QuitRequested()) break;
+        HandleEscape();
+        if (rt.App().QuitRequested()) {
+            quitAsked_ = true;
+            if (quitBy_.empty()) quitBy_ = "the application asked to quit";
+        }
+        if (quitAsked_) break;
         if (options_.maxSeconds && rt.GetTime().time >= *options_.maxSeconds) {
-            reason = "time limit";
-            code = kLimitReached;
+            reason = ExitReason::kLimit;
+            why = "stopped at the --max-seconds limit of " + SecondsText(*options_.maxSeconds);
             break;
         }
+    }
+    // Done rides end the loop without a quitter; anything else is someone quitting.
+    if (reason == ExitReason::kCompleted && !quitBy_.empty() && ridesDone_ < options_.rides) {
+        reason = ExitReason::kQuit;
+        why = quitBy_;
     }
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rt.App().Quit();
     rt.Service<engine::AudioSystem>().CloseOutput();
     WriteOutputs(reason);
-    return code;
+    PrintEnd(reason, why);
+    return ExitReason::Code(reason);
 }
 
 int Player::Run() {
     std::string error;
     if (!SetUp(error)) {
         std::fprintf(stderr, "waspparty: %s\n", error.c_str());
-        return kBadUsage;
+        return ExitReason::Code(ExitReason::kUsage);
     }
     if (!runtime_->Scenes().LoadSceneNow(0)) {
-        std::fprintf(stderr, "waspparty: the first scene did not load (see the log)\n");
-        return kFailure;
+        std::fprintf(stderr, "waspparty: error: the first scene did not load (see the log)\n");
+        return ExitReason::Code(ExitReason::kError);
     }
     return RunLoop();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ExitReason.h"
 #include "app/PlayerOptions.h"
 
 namespace engine {
@@ -23,13 +24,12 @@ class EmbeddedService;
 class CountingLogSink;
 class ContactSheet;
 class ViewerScript;
+class RunLogFile;
 
 // One run of the attraction: sets up the engine and the services, runs the scenes of the build
 // from the start scene on, headless or in a window, and writes what the run asked for.
 class Player {
   public:
-    enum ExitCode { kCompleted = 0, kFailure = 1, kBadUsage = 2, kLimitReached = 3 };
-
     explicit Player(PlayerOptions options);
     ~Player();
 
@@ -54,7 +54,14 @@ class Player {
     void SampleResources();
     void ApplyViewer(float dt);
     void CaptureFrame();
-    void WriteOutputs(const std::string& exitReason);
+    void WriteOutputs(ExitReason::Kind reason);
+    // A progress line: on stdout with the game time, and in engine.log.
+    void Progress(const std::string& text);
+    // Esc closes an open menu first; with none open it ends the run.
+    void HandleEscape();
+    // F12: the frame as shown, into the output folder's screenshots/.
+    void Screenshot();
+    void PrintEnd(ExitReason::Kind reason, const std::string& why);
     // The frame loop of both modes; a window measures its step after handling its events.
     int RunLoop();
     double PollWindow(std::chrono::steady_clock::time_point& last);
@@ -64,6 +71,7 @@ class Player {
     std::string dataDir_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::shared_ptr<CountingLogSink> log_;
+    std::shared_ptr<RunLogFile> logFile_;
     std::unique_ptr<EmbeddedService> embedded_;
     std::unique_ptr<ContactSheet> sheet_;
     std::unique_ptr<ViewerScript> script_;
@@ -85,6 +93,8 @@ class Player {
     long frames_ = 0;
     double wallSeconds_ = 0.0;
     bool quitAsked_ = false;
+    // Why the run stopped early, when it did (closed window, Esc, a script's key).
+    std::string quitBy_;
     std::string lookAt_;  // the viewer script's object to keep looking at
 };
 

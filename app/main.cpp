@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     auto options = app::PlayerOptions::Parse(args, error);
     if (!options) {
         std::fprintf(stderr, "waspparty: %s\n", error.c_str());
-        return app::Player::kBadUsage;
+        return app::ExitReason::Code(app::ExitReason::kUsage);
     }
     if (options->help) {
         std::fputs(app::PlayerOptions::Usage().c_str(), stdout);

@@ -1,0 +1,169 @@
+// What a person sees when they run the player: the exit code and the line that explains it,
+// for each way a run can end or be refused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Ran {
+    int code = -1;
+    std::string out, err, log;
+};
+
+class PlayerMessages : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() /
+                ("wasp-msg-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // "{root}" in an argument stands for the test's folder.
+    Ran Run(std::vector<std::string> extra, const std::map<std::string, std::string>& env = {}) {
+        std::vector<std::string> args = {WASP_PLAYER_BIN, "--headless", "--data-dir", "{root}/data",
+                                         "--width",       "64",         "--height",   "36",
+                                         "--fixed-step",  "0.05",       "--out",      "{root}/out"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        for (auto& a : args)
+            for (size_t at; (at = a.find("{root}")) != std::string::npos;)
+                a.replace(at, 6, root_.string());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            if (!env.count(kv.substr(0, kv.find('=')))) envText.push_back(kv);
+        }
+        for (const auto& [k, v] : env)
+            if (!v.empty()) envText.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const fs::path outPath = root_ / "stdout.txt", errPath = root_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        Ran ran;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ran.out = ReadAll(outPath);
+        ran.err = ReadAll(errPath);
+        ran.log = ReadAll(root_ / "out" / "engine.log");
+        return ran;
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(root_ / name, std::ios::binary) << text;
+    }
+
+    fs::path root_;
+};
+
+// One case: the files it writes first, the options, the exit code and the lines it must show.
+struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> args;
+    int code;
+    std::vector<std::string> out = {}, err = {}, log = {};
+};
+
+void Check(const Ran& ran, const Case& c) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ran.code, c.code) << "stdout:\n" << ran.out << "stderr:\n" << ran.err;
+    for (const auto& line : c.out)
+        EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\nin stdout:\n" << ran.out;
+    for (const auto& line : c.err)
+        EXPECT_NE(ran.err.find(line), std::string::npos) << line << "\nin stderr:\n" << ran.err;
+    for (const auto& line : c.log)
+        EXPECT_NE(ran.log.find(line), std::string::npos) << line << "\nin engine.log:\n"
+                                                         << ran.log.substr(0, 4000);
+}
+
+TEST_F(PlayerMessages, HowARunEnds) {
+    const std::string openMenu = R"({"at": 0.1, "tapAt": [0.5, 0.93]})";
+    const Case cases[] = {
+        {"the time limit says so and exits 3",
+         {},
+         {"--max-seconds", "1"},
+         3,
+         {"waspparty: limit: stopped at the --max-seconds limit of 1 s; 0 of 1 ride done"}},
+        {"a script's Esc quits a headless run",
+         {{"esc.json", R"({"steps": [{"at": 0.5, "key": "escape"}]})"}},
+         {"--viewer", "{root}/esc.json", "--max-seconds", "5"},
+         0,
+         {"waspparty: quit: Esc pressed; 0 of 1 ride done"}},
+        {"the first Esc closes the open menu, the second quits",
+         {{"menu.json", R"({"steps": [)" + openMenu +
+                            R"(, {"at": 1, "key": "escape"}, {"at": 2, "key": "escape"}]})"}},
+         {"--viewer", "{root}/menu.json", "--max-seconds", "5"},
+         0,
+         {"waspparty: quit: Esc pressed; 0 of 1 ride done, 2."},
+         {},
+         {"Esc: menu closed", "[run] scene start"}},
+        {"an unknown option is a usage error",
+         {},
+         {"--bogus"},
+         2,
+         {},
+         {"unknown option '--bogus'"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, text] : c.files) Write(name, text);
+        Check(Run(c.args), c);
+    }
+}
+
+// A whole ride: progress with game times on stdout, the end block naming every file.
+TEST_F(PlayerMessages, ACompletedRideNamesItsFiles) {
+    const Ran ran = Run({"--frame-every", "20", "--max-seconds", "400"});
+    const Case c{"completed",
+                 {},
+                 {},
+                 0,
+                 {"s  scene start", "s  stage 1 of 5", "s  ride 1 of 1 done",
+                  "waspparty: completed: the rides asked for are done; 1 of 1 ride done",
+                  "frames         " + (root_ / "out" / "frames").string(),
+                  "contact sheet  " + (root_ / "out" / "contact-sheet.png").string(),
+                  "audio          " + (root_ / "out" / "audio.wav").string(),
+                  "summary        " + (root_ / "out" / "summary.json").string(),
+                  "log            " + (root_ / "out" / "engine.log").string()},
+                 {},
+                 {"[run] scene party", "[run] stage 5 of 5", "frame "}};
+    Check(ran, c);
+    EXPECT_EQ(ran.err.find("[info]"), std::string::npos) << "info lines stay in the log file";
+    const auto summary =
+        nlohmann::json::parse(ReadAll(root_ / "out" / "summary.json"), nullptr, false);
+    EXPECT_EQ(summary.value("exitReason", ""), "completed");
+}
+
+}  // namespace
