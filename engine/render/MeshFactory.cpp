@@ -3,6 +3,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <numbers>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -84,6 +85,15 @@ Mesh MeshFactory::Sphere() {
         AddRing(m, 0.5f, -kPi / 2 + v * kPi, v, 0.0f);
     }
     AddGrid(m, 0, kRoundSegments, kSphereRings, true, true);
+    return m;
+}
+
+Mesh MeshFactory::SphereInside() {
+    Mesh m = Sphere();
+    m.name = "SphereInside";
+    for (glm::vec3& n : m.normals) n = -n;
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        std::swap(m.indices[i + 1], m.indices[i + 2]);
     return m;
 }
 

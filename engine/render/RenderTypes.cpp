@@ -164,9 +164,13 @@ bool ReadVectors(const nlohmann::json& j, const char* key, int n, std::vector<fl
 
 std::shared_ptr<Mesh> LoadMesh(AssetStore& store, const std::string& path, std::string& error) {
     static const std::pair<const char*, Mesh (*)()> kPrimitives[] = {
-        {"mesh:box", &MeshFactory::Box},         {"mesh:sphere", &MeshFactory::Sphere},
-        {"mesh:capsule", &MeshFactory::Capsule}, {"mesh:cylinder", &MeshFactory::Cylinder},
-        {"mesh:plane", &MeshFactory::Plane},     {"mesh:quad", &MeshFactory::Quad},
+        {"mesh:box", &MeshFactory::Box},
+        {"mesh:sphere", &MeshFactory::Sphere},
+        {"mesh:capsule", &MeshFactory::Capsule},
+        {"mesh:cylinder", &MeshFactory::Cylinder},
+        {"mesh:plane", &MeshFactory::Plane},
+        {"mesh:quad", &MeshFactory::Quad},
+        {"mesh:sphere_inside", &MeshFactory::SphereInside},
     };
     for (const auto& [name, make] : kPrimitives)
         if (path == name) {
@@ -175,7 +179,9 @@ std::shared_ptr<Mesh> LoadMesh(AssetStore& store, const std::string& path, std::
             return mesh;
         }
     if (path.rfind("mesh:", 0) == 0)
-        return error = "unknown primitive (box, sphere, capsule, cylinder, plane, quad)", nullptr;
+        return error =
+                   "unknown primitive (box, sphere, sphere_inside, capsule, cylinder, plane, quad)",
+               nullptr;
 
     // A mesh file: {"positions": [[x,y,z]...], "normals", "uvs", "indices": [...]}.
     std::string text;
