@@ -1,10 +1,12 @@
 #include "engine/audio/AudioClipLoader.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "engine/audio/ClipGenerator.h"
+#include "engine/audio/OggVorbisReader.h"
 #include "engine/audio/WavReader.h"
 #include "engine/core/AssetStore.h"
 
@@ -30,6 +32,15 @@ std::vector<std::string> Split(const std::string& text, char sep) {
         start = at + 1;
     }
     return parts;
+}
+
+// By name, so that a WAV file renamed .ogg is reported as a bad Ogg file, not misread.
+bool IsOggPath(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "ogg" || ext == "oga";
 }
 
 }  // namespace
@@ -91,6 +102,14 @@ std::shared_ptr<AudioClip> AudioClipLoader::Load(AssetStore& assets, const std::
     if (path.rfind(kGeneratedPrefix, 0) == 0) return Generate(path, error);
     std::string full;
     if (!assets.Resolve(path, full, error)) return nullptr;
+    if (IsOggPath(path)) {
+        OggReadResult ogg = OggVorbisReader::ReadFile(full);
+        if (!ogg.Ok()) {
+            error = ogg.error;
+            return nullptr;
+        }
+        return std::make_shared<AudioClip>(std::move(ogg.clip));
+    }
     WavReadResult result = WavReader::ReadFile(full);
     if (!result.Ok()) {
         error = result.message.empty() ? WavErrorName(result.error) : result.message;

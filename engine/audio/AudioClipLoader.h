@@ -9,7 +9,8 @@ namespace engine {
 
 class AssetStore;
 
-// Audio clip assets: WAV files under the assets folder, or sounds generated from a
+// Audio clip assets: WAV (16-bit PCM) or Ogg Vorbis (.ogg) files under the assets folder, or
+// test sounds generated from a
 // "gen:kind:frequency:seconds" name (sine, noise, silence; chirp takes "startHz-endHz").
 class AudioClipLoader {
   public:

@@ -140,6 +140,7 @@ VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, const VoiceSetti
     v.volume = PlayableGain(settings.volume);
     v.group = settings.group;
     v.loop = settings.loop;
+    v.pitch = PlayableGain(settings.pitch);
     voices_.push_back(std::move(v));
     return voices_.back().id;
 }
@@ -158,6 +159,80 @@ bool AudioMixer::SetVoiceVolume(VoiceId voice, float volume) {
         }
     }
     return false;
+}
+
+bool AudioMixer::SetVoicePitch(VoiceId voice, float pitch) {
+    std::lock_guard lock(mutex_);
+    for (Voice& v : voices_) {
+        if (v.id == voice && !v.done) {
+            v.pitch = PlayableGain(pitch);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AudioMixer::SetSourceGains(SourceId source, StereoGains gains, bool immediate) {
+    if (!source) {
+        return;
+    }
+    gains.left = PlayableGain(gains.left);
+    gains.right = PlayableGain(gains.right);
+    std::lock_guard lock(mutex_);
+    for (SourceState& s : sources_) {
+        if (s.id == source) {
+            s.to = gains;
+            if (immediate) s.from = gains;
+            return;
+        }
+    }
+    sources_.push_back(SourceState{source, gains, gains});
+}
+
+StereoGains AudioMixer::SourceGains(SourceId source) const {
+    std::lock_guard lock(mutex_);
+    const SourceState* s = FindSource(source);
+    return s ? s->to : StereoGains{};
+}
+
+void AudioMixer::ForgetSource(SourceId source) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sources_, [source](const SourceState& s) { return s.id == source; });
+}
+
+const AudioMixer::SourceState* AudioMixer::FindSource(SourceId id) const {
+    if (!id) {
+        return nullptr;
+    }
+    for (const SourceState& s : sources_) {
+        if (s.id == id) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+void AudioMixer::SetLimiterEnabled(bool on) {
+    std::lock_guard lock(mutex_);
+    if (on && !limiterOn_) {
+        limiter_.Reset();
+    }
+    limiterOn_ = on;
+}
+
+bool AudioMixer::LimiterEnabled() const {
+    std::lock_guard lock(mutex_);
+    return limiterOn_;
+}
+
+float AudioMixer::LimiterGain() const {
+    std::lock_guard lock(mutex_);
+    return limiterOn_ ? limiter_.Gain() : 1.0f;
+}
+
+std::size_t AudioMixer::LatencyFrames() const {
+    std::lock_guard lock(mutex_);
+    return limiterOn_ ? limiter_.LatencyFrames() : 0;
 }
 
 void AudioMixer::Stop(SourceId source) {
@@ -212,14 +287,26 @@ void AudioMixer::RenderLocked(float* out, std::size_t frames) {
     for (Voice& v : voices_) {
         const Group& g = groups_[v.group];
         const double step =
-            static_cast<double>(v.clip->SampleRateHz()) / kOutputRateHz * g.effectiveRate;
-        RenderVoice(v, v.volume * g.effectiveGain, step, out, frames);
+            static_cast<double>(v.clip->SampleRateHz()) / kOutputRateHz * g.effectiveRate * v.pitch;
+        const float gain = v.volume * g.effectiveGain;
+        StereoGains from{gain, gain}, to{gain, gain};
+        if (const SourceState* s = FindSource(v.source)) {
+            from = {gain * s->from.left, gain * s->from.right};
+            to = {gain * s->to.left, gain * s->to.right};
+        }
+        RenderVoice(v, from, to, step, out, frames);
     }
     std::erase_if(voices_, [](const Voice& v) { return v.done; });
+    for (SourceState& s : sources_) {
+        s.from = s.to;
+    }
+    if (limiterOn_) {
+        limiter_.Process(out, frames);
+    }
 }
 
-void AudioMixer::RenderVoice(Voice& voice, float gain, double step, float* out,
-                             std::size_t frames) {
+void AudioMixer::RenderVoice(Voice& voice, StereoGains from, StereoGains to, double step,
+                             float* out, std::size_t frames) {
     // A stopped clock holds the voice where it is, silent, until the rate comes back.
     if (step <= 0.0 || !std::isfinite(step)) {
         return;
@@ -227,6 +314,9 @@ void AudioMixer::RenderVoice(Voice& voice, float gain, double step, float* out,
     const AudioClip& clip = *voice.clip;
     const std::size_t length = clip.Frames();
     const bool stereo = clip.Channels() == 2;
+    const bool glide = !(from == to);
+    const float slopeLeft = glide ? (to.left - from.left) / static_cast<float>(frames) : 0.0f;
+    const float slopeRight = glide ? (to.right - from.right) / static_cast<float>(frames) : 0.0f;
     double pos = voice.position;
     for (std::size_t f = 0; f < frames; ++f) {
         const auto i = static_cast<std::size_t>(pos);
@@ -242,8 +332,14 @@ void AudioMixer::RenderVoice(Voice& voice, float gain, double step, float* out,
             left += (nextLeft - left) * frac;
             right += (nextRight - right) * frac;
         }
-        out[2 * f] += left * gain;
-        out[2 * f + 1] += right * gain;
+        if (glide) {
+            const auto t = static_cast<float>(f + 1);
+            out[2 * f] += left * (from.left + slopeLeft * t);
+            out[2 * f + 1] += right * (from.right + slopeRight * t);
+        } else {
+            out[2 * f] += left * from.left;
+            out[2 * f + 1] += right * from.right;
+        }
         pos += step;
         if (pos >= static_cast<double>(length)) {
             if (!voice.loop) {

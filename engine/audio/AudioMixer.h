@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/Limiter.h"
 
 namespace engine {
 
@@ -36,12 +37,20 @@ struct VoiceSettings {
     int group = 0;
     SourceId source;
     bool loop = false;
+    float pitch = 1.0f;  // the voice's own playback rate, times its groups' pitch
 };
 
-// Software mixer: 48 kHz stereo floats. Voices sum plainly (sample x gain); nothing limits
-// the sum, the 16-bit conversion of an output clamps it. Groups form a tree under the master
-// group; a voice's gain and playback rate are the products of its group chain's volume and
-// pitch, so the master pitch slows every voice.
+// Per-channel gains of a source, from where it sits around the listener.
+struct StereoGains {
+    float left = 1.0f;
+    float right = 1.0f;
+    bool operator==(const StereoGains&) const = default;
+};
+
+// Software mixer: 48 kHz stereo floats. Voices sum plainly (sample x gain x the stereo gains
+// of their source), then a look-ahead limiter keeps the master mix at or below -1 dBFS.
+// Groups form a tree under the master group; a voice's gain and playback rate are the products
+// of its group chain's volume and pitch, so the master pitch slows every voice.
 //
 // Everything but Render is called from the game thread; Render may run on a device thread.
 // One lock guards the mixer state between the two.
@@ -87,8 +96,15 @@ class AudioMixer {
                         int group = kMasterGroup, SourceId source = {});
     VoiceId Play(std::shared_ptr<const AudioClip> clip, const VoiceSettings& settings);
     void Stop(VoiceId voice);
-    // Changes a playing voice's own volume; false when the voice has ended.
+    // Changes a playing voice's own volume or pitch; false when the voice has ended.
     bool SetVoiceVolume(VoiceId voice, float volume);
+    bool SetVoicePitch(VoiceId voice, float pitch);
+    // Left and right gains for every voice of a source (placement around the listener). A
+    // change glides over the next rendered block so that moving sources do not crackle;
+    // `immediate` sets them at once (a source that is not sounding yet).
+    void SetSourceGains(SourceId source, StereoGains gains, bool immediate = false);
+    StereoGains SourceGains(SourceId source) const;
+    void ForgetSource(SourceId source);
     // Stops every voice started for that source.
     void Stop(SourceId source);
     void StopAll();
@@ -98,6 +114,12 @@ class AudioMixer {
 
     // Mixes the next `frames` frames into `interleavedStereo` (overwritten).
     void Render(float* interleavedStereo, std::size_t frames);
+    // The master limiter is on by default; without it the plain sum comes out, undelayed.
+    void SetLimiterEnabled(bool on);
+    bool LimiterEnabled() const;
+    // Gain the limiter applied to the last rendered frame (1 when it is idle or off).
+    float LimiterGain() const;
+    std::size_t LatencyFrames() const;
 
     // The output Advance feeds; the mixer owns it. Replacing it destroys the old one.
     void SetOutput(std::unique_ptr<AudioOutput> output);
@@ -132,17 +154,28 @@ class AudioMixer {
         int group = 0;
         bool loop = false;
         bool done = false;
+        float pitch = 1.0f;
         double position = 0.0;  // in clip frames
+    };
+    struct SourceState {
+        SourceId id;
+        StereoGains from;  // at the start of the next block
+        StereoGains to;    // at its end
     };
 
     const Parameter* FindParameter(const std::string& name) const;
     void RenderLocked(float* out, std::size_t frames);
-    void RenderVoice(Voice& voice, float gain, double step, float* out, std::size_t frames);
+    void RenderVoice(Voice& voice, StereoGains from, StereoGains to, double step, float* out,
+                     std::size_t frames);
+    const SourceState* FindSource(SourceId id) const;
 
     mutable std::mutex mutex_;
     std::vector<Group> groups_;
     std::vector<Parameter> parameters_;
     std::vector<Voice> voices_;
+    std::vector<SourceState> sources_;
+    Limiter limiter_;
+    bool limiterOn_ = true;
     std::uint64_t nextVoice_ = 1;
     std::uint64_t nextSource_ = 1;
 

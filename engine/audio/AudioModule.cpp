@@ -1,6 +1,7 @@
 #include "engine/audio/AudioModule.h"
 
 #include "engine/audio/AudioClipLoader.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixerAsset.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/AssetStore.h"
@@ -8,7 +9,10 @@
 
 namespace engine {
 
-void RegisterAudioTypes(TypeRegistry& registry) { registry.Register<AudioSource>("AudioSource"); }
+void RegisterAudioTypes(TypeRegistry& registry) {
+    registry.Register<AudioSource>("AudioSource");
+    registry.Register<AudioListener>("AudioListener");
+}
 
 void RegisterAudioLoaders(AssetStore& assets) {
     assets.RegisterLoader<AudioClip>(&AudioClipLoader::Load);

@@ -12,6 +12,11 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Field("loop", &AudioSource::loop);
     t.Field("playOnStart", &AudioSource::playOnStart);
     t.Field("mixerGroup", &AudioSource::mixerGroup);
+    t.Field("pitch", &AudioSource::pitch);
+    t.Field("spatialBlend", &AudioSource::spatialBlend);
+    t.Field("minDistance", &AudioSource::minDistance);
+    t.Field("maxDistance", &AudioSource::maxDistance);
+    t.Field("rolloff", &AudioSource::rolloff);
     t.Method("Play", &AudioSource::Play);
     t.Method("Stop", &AudioSource::Stop);
 }
@@ -31,21 +36,29 @@ void AudioSource::Play() {
     AudioSystem& audio = GetRuntime().Service<AudioSystem>();
     EnsureId();
     if (main_) audio.Mixer().Stop(main_);
+    audio.Place(*this);
     VoiceSettings settings;
     settings.volume = volume;
     settings.group = audio.GroupFor(mixerGroup);
     settings.source = id_;
     settings.loop = loop;
+    settings.pitch = pitch;
     main_ = audio.Mixer().Play(clip, settings);
     mainVolume_ = volume;
+    mainPitch_ = pitch;
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!oneShot || !IsActiveAndEnabled()) return;
     AudioSystem& audio = GetRuntime().Service<AudioSystem>();
     EnsureId();
-    audio.Mixer().PlayOneShot(std::move(oneShot), volume * volumeScale, audio.GroupFor(mixerGroup),
-                              id_);
+    audio.Place(*this);
+    VoiceSettings settings;
+    settings.volume = volume * volumeScale;
+    settings.group = audio.GroupFor(mixerGroup);
+    settings.source = id_;
+    settings.pitch = pitch;
+    audio.Mixer().Play(std::move(oneShot), settings);
 }
 
 void AudioSource::Stop() {
@@ -63,18 +76,28 @@ bool AudioSource::IsPlaying() const {
 void AudioSource::OnCreated() { GetRuntime().Service<AudioSystem>(); }
 
 void AudioSource::OnEnabled() {
+    GetRuntime().Service<AudioSystem>().AddSource(this);
     if (playOnStart && clip) Play();
 }
 
 void AudioSource::OnLateUpdate() {
-    if (!main_ || volume == mainVolume_) return;
-    if (AudioMixer* mixer = MixerOrNull(); mixer && !mixer->SetVoiceVolume(main_, volume))
-        main_ = {};
+    if (!main_) return;
+    AudioMixer* mixer = MixerOrNull();
+    if (!mixer) return;
+    if (volume != mainVolume_ && !mixer->SetVoiceVolume(main_, volume)) main_ = {};
+    if (main_ && pitch != mainPitch_ && !mixer->SetVoicePitch(main_, pitch)) main_ = {};
     mainVolume_ = volume;
+    mainPitch_ = pitch;
 }
 
-void AudioSource::OnDisabled() { Stop(); }
+void AudioSource::OnDisabled() {
+    Stop();
+    if (AudioSystem* audio = GetRuntime().FindService<AudioSystem>()) audio->RemoveSource(this);
+}
 
-void AudioSource::OnDestroyed() { Stop(); }
+void AudioSource::OnDestroyed() {
+    OnDisabled();
+    if (AudioMixer* mixer = MixerOrNull(); mixer && id_) mixer->ForgetSource(id_);
+}
 
 }  // namespace engine

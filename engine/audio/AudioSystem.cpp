@@ -1,9 +1,15 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <algorithm>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/audio/SdlAudioOutput.h"
+#include "engine/audio/SpatialGains.h"
 #include "engine/audio/WavFileAudioOutput.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -74,7 +80,36 @@ int AudioSystem::GroupFor(const std::string& name) {
     return AudioMixer::kMasterGroup;
 }
 
-void AudioSystem::Advance(double seconds) { mixer_.Advance(seconds); }
+void AudioSystem::AddSource(AudioSource* source) {
+    if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
+}
+
+void AudioSystem::RemoveSource(AudioSource* source) { std::erase(sources_, source); }
+
+void AudioSystem::AddListener(AudioListener* listener) {
+    RemoveListener(listener);
+    if (listener) listeners_.push_back(listener);
+}
+
+void AudioSystem::RemoveListener(AudioListener* listener) { std::erase(listeners_, listener); }
+
+void AudioSystem::Place(AudioSource& source) {
+    if (!source.Id()) return;
+    StereoGains gains;
+    const AudioListener* listener = Listener();
+    if (listener && source.spatialBlend > 0.0f) {
+        const Transform& head = listener->GetTransform();
+        gains = ComputeSpatialGains({head.Position(), head.Rotation()},
+                                    source.GetTransform().Position(), source.Spatial());
+    }
+    mixer_.SetSourceGains(source.Id(), gains, mixer_.VoiceCount(source.Id()) == 0);
+}
+
+void AudioSystem::Advance(double seconds) {
+    for (AudioSource* source : sources_) Place(*source);
+    mixer_.Advance(seconds);
+}
 
 void AudioSystem::WarnOnce(const std::string& key, const std::string& text) const {
     if (warned_.insert(key).second) runtime_.GetLog().Warning(text);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioStatus.h"
@@ -10,10 +11,12 @@
 namespace engine {
 
 class Runtime;
+class AudioSource;
+class AudioListener;
 
 // The run's sound: one mixer and its output (discarding by default). At the end of every
-// frame the mixer advances by that frame's real step, so slow motion slows only what the
-// mixer's own pitch slows.
+// frame the enabled sources are placed around the listener and the mixer advances by that
+// frame's real step, so slow motion slows only what the mixer's own pitch slows.
 class AudioSystem {
   public:
     explicit AudioSystem(Runtime& runtime);
@@ -40,6 +43,15 @@ class AudioSystem {
     // master group.
     int GroupFor(const std::string& name);
 
+    // Sources and listeners register themselves while enabled.
+    void AddSource(AudioSource* source);
+    void RemoveSource(AudioSource* source);
+    void AddListener(AudioListener* listener);
+    void RemoveListener(AudioListener* listener);
+    AudioListener* Listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
+    // Pushes where the source is heard from; at once when it is not sounding yet.
+    void Place(AudioSource& source);
+
     // The frame hook's work.
     void Advance(double seconds);
 
@@ -49,6 +61,8 @@ class AudioSystem {
     Runtime& runtime_;
     AudioMixer mixer_;
     int hook_ = 0;
+    std::vector<AudioSource*> sources_;
+    std::vector<AudioListener*> listeners_;
     mutable std::unordered_set<std::string> warned_;
 };
 

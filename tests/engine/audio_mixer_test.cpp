@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/ClipGenerator.h"
+#include "engine/audio/Limiter.h"
 #include "engine/audio/NullAudioOutput.h"
 
 namespace engine {
@@ -32,9 +35,13 @@ std::size_t FramesUntilEnd(AudioMixer& mixer, VoiceId voice, std::size_t limit) 
     return frames;
 }
 
+// These read the plain sum of the voices; the master limiter after it has tests of its own.
 class AudioMixerTest : public ::testing::Test {
   protected:
-    void SetUp() override { mixer.ExposeMasterParameters(); }
+    void SetUp() override {
+        mixer.ExposeMasterParameters();
+        mixer.SetLimiterEnabled(false);
+    }
     AudioMixer mixer;
 };
 
@@ -60,7 +67,7 @@ TEST_F(AudioMixerTest, OverlappingOneShotsSumSampleExactly) {
     EXPECT_EQ(mixer.VoiceCount(), 0u);
 }
 
-TEST_F(AudioMixerTest, SumIsNotLimited) {
+TEST_F(AudioMixerTest, WithoutTheLimiterTheSumIsPlain) {
     auto loud = MonoClip({0.8f, 0.8f});
     mixer.PlayOneShot(loud);
     mixer.PlayOneShot(loud);
@@ -270,6 +277,104 @@ TEST(AudioMixerAdvance, AdvancePlaysVoicesOut) {
     EXPECT_TRUE(mixer.IsPlaying(v));
     mixer.Advance(1.0 / 48000);
     EXPECT_FALSE(mixer.IsPlaying(v));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+float PeakOf(const std::vector<float>& s, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    float peak = 0.0f;
+    for (std::size_t i = from; i < std::min(to, s.size()); ++i)
+        peak = std::max(peak, std::fabs(s[i]));
+    return peak;
+}
+
+const float kMinusOneDb = std::pow(10.0f, -1.0f / 20.0f);
+
+TEST(MasterLimiter, ThirtyOverlappingFullScaleOneShotsStayUnderMinusOneDbAndTheGainComesBack) {
+    AudioMixer mixer;
+    std::vector<std::shared_ptr<const AudioClip>> shots;
+    for (int i = 0; i < 30; ++i) {
+        // Full scale: sines in phase at the start, and noise bursts.
+        ClipShape full{.amplitude = 1.0f, .attackSeconds = 0.0, .releaseSeconds = 0.0};
+        shots.push_back(std::make_shared<const AudioClip>(
+            i % 2 ? ClipGenerator::Noise("n", 0.2, 11 + i, full)
+                  : ClipGenerator::Sine("s", 200.0 + 40.0 * i, 0.2, full)));
+    }
+    // A quiet tone underneath, to hear the gain come back after the burst.
+    VoiceSettings bed;
+    bed.volume = 0.1f;
+    bed.loop = true;
+    mixer.Play(std::make_shared<const AudioClip>(ClipGenerator::Sine(
+                   "bed", 500.0, 1.0,
+                   ClipShape{.amplitude = 1.0f, .attackSeconds = 0.0, .releaseSeconds = 0.0})),
+               bed);
+    std::vector<float> out = Render(mixer, 4800);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        mixer.PlayOneShot(shots[i]);
+        std::vector<float> more = Render(mixer, 48);  // they pile up within 30 ms
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    EXPECT_LT(mixer.LimiterGain(), 0.1f) << "about 30 times too loud";
+    const std::size_t releaseFrames =
+        static_cast<std::size_t>(Limiter::kReleaseSeconds * AudioMixer::kOutputRateHz) +
+        2 * mixer.LatencyFrames();
+    std::vector<float> rest = Render(mixer, 9600 + releaseFrames + 4800);
+    out.insert(out.end(), rest.begin(), rest.end());
+
+    EXPECT_LE(PeakOf(out), kMinusOneDb);
+    // The burst ends 0.2 s after the last shot; a release later the gain is within 1 dB.
+    EXPECT_GE(mixer.LimiterGain(), kMinusOneDb);
+    const std::size_t tail = out.size() - 2 * 4800;  // the last 0.1 s: the bed alone
+    EXPECT_NEAR(PeakOf(out, tail), 0.1f, 0.1f * (1.0f - kMinusOneDb));
+}
+
+TEST(MasterLimiter, BelowTheCeilingTheMixPassesUnchangedOnlyDelayed) {
+    AudioMixer mixer;
+    auto clip = std::make_shared<const AudioClip>(ClipGenerator::Noise("n", 0.05, 5));
+    mixer.PlayOneShot(clip);
+    const std::size_t delay = mixer.LatencyFrames();
+    EXPECT_EQ(delay, 240u) << "5 ms";
+    const std::vector<float> out = Render(mixer, clip->Frames() + delay);
+    for (std::size_t f = 0; f < clip->Frames(); ++f) {
+        ASSERT_EQ(out[2 * (f + delay)], clip->Sample(f, 0)) << f;
+        ASSERT_EQ(out[2 * (f + delay) + 1], clip->Sample(f, 0)) << f;
+    }
+}
+
+// A clamp would flatten the tops; the limiter turns the whole wave down instead.
+TEST(MasterLimiter, ALoudToneIsScaledNotClipped) {
+    AudioMixer mixer;
+    auto tone = std::make_shared<const AudioClip>(ClipGenerator::Sine(
+        "t", 300.0, 0.5,
+        ClipShape{.amplitude = 1.0f, .attackSeconds = 0.0, .releaseSeconds = 0.0}));
+    mixer.PlayOneShot(tone, 3.0f);
+    const std::vector<float> out = Render(mixer, 12000);
+    const std::size_t delay = mixer.LatencyFrames();
+    // Settled: past the attack, the output is the input times one steady gain.
+    const std::size_t from = 4800;
+    const float gain = out[2 * from] / (3.0f * tone->Sample(from - delay, 0));
+    EXPECT_NEAR(gain, kMinusOneDb / 3.0f, 0.01f);
+    for (std::size_t f = from; f < 12000; ++f) {
+        ASSERT_NEAR(out[2 * f], 3.0f * tone->Sample(f - delay, 0) * gain, 1e-3f) << f;
+    }
+    EXPECT_LE(PeakOf(out), kMinusOneDb);
+    EXPECT_GT(PeakOf(out), 0.98f * kMinusOneDb) << "no more reduction than needed";
+}
+
+TEST(MasterLimiter, NonFiniteSamplesLeaveAsSilenceAndDoNotPoisonTheGain) {
+    Limiter limiter;
+    std::vector<float> block(2 * 1000, 0.5f);
+    block[0] = NAN;
+    block[3] = INFINITY;
+    limiter.Process(block.data(), 1000);
+    std::vector<float> next(2 * 1000, 0.5f);
+    limiter.Process(next.data(), 1000);
+    for (float v : next) ASSERT_EQ(v, 0.5f);
+    EXPECT_EQ(limiter.Gain(), 1.0f);
 }
 
 }  // namespace

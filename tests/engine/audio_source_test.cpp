@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixerAsset.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
@@ -37,7 +41,13 @@ class AudioSourceTest : public CoreFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
+        UseRecorder();
+    }
+    // Most cases here read the plain, undelayed sum; the limiter's own cases turn it back on.
+    void UseRecorder() {
+        recorded.clear();
         audio().SetOutput(std::make_unique<RecordingOutput>(recorded));
+        audio().Mixer().SetLimiterEnabled(false);
     }
     AudioSystem& audio() { return rt().Service<AudioSystem>(); }
     AudioSource& Source(float volume = 1.0f) {
@@ -95,8 +105,7 @@ TEST_F(AudioSourceTest, MasterPitchSetsThePlaybackRate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pitch);
         MakeRuntime();
-        recorded.clear();
-        audio().SetOutput(std::make_unique<RecordingOutput>(recorded));
+        UseRecorder();
         ASSERT_TRUE(audio().SetFloat("MasterPitch", c.pitch));
         float read = 0.0f;
         ASSERT_TRUE(audio().GetFloat("MasterPitch", read));
@@ -274,6 +283,154 @@ TEST_F(AudioSourceTest, RecordsTheMixToAWavFileAndKeepsTheOutputWhenOpeningFails
     EXPECT_EQ(wav.clip.Channels(), 2);
     EXPECT_NEAR(wav.clip.Sample(0, 0), 0.25f, 1.0f / 32767.0f);
     EXPECT_EQ(wav.clip.Sample(100, 0), 0.0f);
+}
+
+// Listener on a head at the origin facing +z (x is the rider's right).
+class PlacedSourceTest : public AudioSourceTest {
+  protected:
+    void SetUp() override {
+        AudioSourceTest::SetUp();
+        head = &rt().CreateObject("Head");
+        head->AddComponent<AudioListener>();
+    }
+    AudioSource& PlacedAt(const Vec3& at, float rolloff = 1.0f) {
+        AudioSource& s = Source();
+        s.spatialBlend = 1.0f;
+        s.rolloff = rolloff;
+        s.GetTransform().SetPosition(at);
+        return s;
+    }
+    // RMS of each channel over the first `frames` recorded.
+    std::pair<double, double> Levels(size_t frames) const {
+        double l = 0, r = 0;
+        frames = std::min(frames, recorded.size() / 2);
+        for (size_t f = 0; f < frames; ++f) {
+            l += recorded[2 * f] * recorded[2 * f];
+            r += recorded[2 * f + 1] * recorded[2 * f + 1];
+        }
+        const double n = std::max<size_t>(frames, 1);
+        return {std::sqrt(l / n), std::sqrt(r / n)};
+    }
+    std::pair<double, double> LevelsOfOneShotFrom(AudioSource& s) {
+        recorded.clear();
+        s.PlayOneShot(Constant(0.25f, 3000));
+        rt().Step();
+        return Levels(3000);
+    }
+    SceneObject* head = nullptr;
+};
+
+TEST_F(PlacedSourceTest, ASourceIsHeardFromItsDirection) {
+    const struct {
+        const char* name;
+        Vec3 at;
+        float headYawDegrees;
+        int side;  // +1 louder right, -1 louder left, 0 even
+    } cases[] = {
+        {"right", {3, 0, 0}, 0, +1},
+        {"left", {-3, 0, 0}, 0, -1},
+        {"ahead", {0, 0, 3}, 0, 0},
+        {"behind", {0, 0, -3}, 0, 0},
+        {"front right", {2, 0, 2}, 0, +1},
+        {"ahead, head turned right", {0, 0, 3}, 90, -1},
+        {"right, head turned right", {3, 0, 0}, 90, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        head->GetTransform().SetEulerAngles({0, c.headYawDegrees, 0});
+        AudioSource& s = PlacedAt(c.at);
+        const auto [left, right] = LevelsOfOneShotFrom(s);
+        ASSERT_GT(left + right, 0.0);
+        if (c.side > 0) {
+            EXPECT_GT(right, 2.0 * left);
+        } else if (c.side < 0) {
+            EXPECT_GT(left, 2.0 * right);
+        } else {
+            EXPECT_NEAR(left, right, 1e-4);
+        }
+        rt().Destroy(s.Owner());
+        rt().Step();
+    }
+}
+
+TEST_F(PlacedSourceTest, TwiceAsFarIsQuieterByTheRolloff) {
+    for (float rolloff : {1.0f, 2.0f, 0.5f}) {
+        SCOPED_TRACE(rolloff);
+        AudioSource& near = PlacedAt({0, 0, 2}, rolloff);
+        AudioSource& far = PlacedAt({0, 0, 4}, rolloff);
+        const double nearLevel = LevelsOfOneShotFrom(near).first;
+        const double farLevel = LevelsOfOneShotFrom(far).first;
+        EXPECT_NEAR(farLevel / nearLevel, std::pow(0.5, rolloff), 1e-4);
+    }
+    // Inside the minimum distance a source is at full level; beyond the maximum it stops
+    // falling.
+    AudioSource& close = PlacedAt({0, 0, 0.5f});
+    EXPECT_NEAR(LevelsOfOneShotFrom(close).first, 0.25, 1e-5);
+    AudioSource& at50 = PlacedAt({0, 0, 50});
+    AudioSource& at200 = PlacedAt({0, 0, 200});
+    EXPECT_NEAR(LevelsOfOneShotFrom(at200).first, LevelsOfOneShotFrom(at50).first, 1e-6);
+}
+
+TEST_F(PlacedSourceTest, TheRigsOwnSoundsStayCentredAndBlendsMix) {
+    AudioSource& buzz = Source();  // spatial blend 0, on the side of the head
+    buzz.GetTransform().SetPosition({3, 0, 0});
+    auto [left, right] = LevelsOfOneShotFrom(buzz);
+    EXPECT_EQ(left, right);
+    EXPECT_NEAR(left, 0.25, 1e-6);
+
+    AudioSource& half = PlacedAt({4, 0, 0});
+    half.spatialBlend = 0.5f;
+    const auto [hl, hr] = LevelsOfOneShotFrom(half);
+    AudioSource& full = PlacedAt({4, 0, 0});
+    const auto [fl, fr] = LevelsOfOneShotFrom(full);
+    EXPECT_GT(hr / hl, 1.2);
+    EXPECT_LT(hr / hl, fr / std::max(fl, 1e-9));
+    EXPECT_GT(hr, fr) << "half as much distance attenuation";
+}
+
+TEST_F(PlacedSourceTest, AMovingSourceGlidesAcrossWithoutASteps) {
+    AudioSource& s = PlacedAt({-3, 0, 0});
+    s.clip = Constant(0.25f, 48000);
+    s.loop = true;
+    s.Play();
+    rt().Step();
+    s.GetTransform().SetPosition({3, 0, 0});
+    recorded.clear();
+    rt().RunFrames(2);
+    // The right channel rises smoothly: no jump between neighbouring frames bigger than a
+    // share of the whole change spread over a render block.
+    float biggest = 0.0f;
+    for (size_t i = 3; i < recorded.size(); i += 2)
+        biggest = std::max(biggest, std::fabs(recorded[i] - recorded[i - 2]));
+    EXPECT_LT(biggest, 0.01f);
+    // 0.25 x sqrt(2) on the near side, a third of it at 3 m.
+    EXPECT_NEAR(recorded.back(), 0.25f * std::sqrt(2.0f) / 3.0f, 1e-4f) << "ends on the right";
+    EXPECT_LT(recorded[recorded.size() - 2], 1e-6f);
+}
+
+TEST_F(PlacedSourceTest, WithoutAListenerEverythingIsCentred) {
+    rt().Destroy(*head);
+    rt().Step();
+    AudioSource& s = PlacedAt({3, 0, 0});
+    const auto [left, right] = LevelsOfOneShotFrom(s);
+    EXPECT_EQ(left, right);
+    EXPECT_NEAR(left, 0.25, 1e-6);
+}
+
+TEST_F(PlacedSourceTest, SourcePitchMultipliesWithTheMasterPitch) {
+    AudioSource& s = Source();
+    s.pitch = 2.0f;
+    ASSERT_TRUE(audio().SetFloat("MasterPitch", 0.5f));
+    s.PlayOneShot(Constant(0.25f, 3000));
+    rt().Step();
+    EXPECT_EQ(SoundingFrames(), 3000u);
+    // The main clip follows pitch changes while it plays.
+    s.clip = Constant(0.25f, 12000);
+    s.Play();
+    s.pitch = 1.0f;
+    recorded.clear();
+    rt().RunFrames(4);
+    EXPECT_NEAR(static_cast<double>(SoundingFrames()), 24000.0, 2.0);
 }
 
 }  // namespace

@@ -250,6 +250,7 @@ TEST(WavReader, BytesAfterRiffBodyAreIgnored) {
 TEST(WavFileAudioOutput, HeaderSizesMatchRecording) {
     const std::string path = TempPath("mix");
     AudioMixer mixer;
+    mixer.SetLimiterEnabled(false);  // the conversion's own clamp is under test
     auto output = std::make_unique<WavFileAudioOutput>();
     ASSERT_TRUE(output->Open(path));
     EXPECT_FALSE(std::filesystem::exists(path));  // appears only when complete
