@@ -1,10 +1,72 @@
 #include "platform/crypto/Crypto.h"
 
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 
 namespace platform {
 
 namespace {
+
+// Fetching an algorithm walks the provider tables under a lock and costs more than hashing
+// a short text, so each thread fetches once and keeps its contexts. Thread-local because
+// the local service signs and verifies on its worker threads and contexts are not shareable.
+class Digests {
+  public:
+    static Digests& ThisThread() {
+        thread_local Digests digests;
+        return digests;
+    }
+
+    ~Digests() {
+        EVP_MAC_CTX_free(macContext_);
+        EVP_MAC_free(hmac_);
+        EVP_MD_CTX_free(mdContext_);
+        EVP_MD_free(md5_);
+    }
+    Digests(const Digests&) = delete;
+    Digests& operator=(const Digests&) = delete;
+
+    bool Md5(std::string_view bytes, unsigned char* out, unsigned int& length) {
+        if (!md5_ || !mdContext_) return false;
+        return EVP_DigestInit_ex2(mdContext_, md5_, nullptr) == 1 &&
+               EVP_DigestUpdate(mdContext_, bytes.data(), bytes.size()) == 1 &&
+               EVP_DigestFinal_ex(mdContext_, out, &length) == 1;
+    }
+
+    bool HmacSha256(const unsigned char* key, std::size_t keySize, const unsigned char* message,
+                    std::size_t messageSize, unsigned char* out, std::size_t outSize,
+                    std::size_t& length) {
+        if (!macContext_) return false;
+        // The digest was set once; a new key restarts the context.
+        return EVP_MAC_init(macContext_, key, keySize, nullptr) == 1 &&
+               EVP_MAC_update(macContext_, message, messageSize) == 1 &&
+               EVP_MAC_final(macContext_, out, &length, outSize) == 1;
+    }
+
+  private:
+    Digests() {
+        md5_ = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        mdContext_ = EVP_MD_CTX_new();
+        hmac_ = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        if (hmac_) macContext_ = EVP_MAC_CTX_new(hmac_);
+        if (macContext_) {
+            char digest[] = "SHA256";
+            const OSSL_PARAM params[] = {
+                OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                OSSL_PARAM_construct_end()};
+            if (EVP_MAC_CTX_set_params(macContext_, params) != 1) {
+                EVP_MAC_CTX_free(macContext_);
+                macContext_ = nullptr;
+            }
+        }
+    }
+
+    EVP_MD* md5_ = nullptr;
+    EVP_MD_CTX* mdContext_ = nullptr;
+    EVP_MAC* hmac_ = nullptr;
+    EVP_MAC_CTX* macContext_ = nullptr;
+};
 
 constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -50,10 +112,8 @@ std::string EncodeBase64(const unsigned char* data, std::size_t size) {
 
 std::optional<std::string> Crypto::Md5Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
-    std::size_t length = 0;
-    if (EVP_Q_digest(nullptr, "MD5", nullptr, bytes.data(), bytes.size(), digest, &length) != 1 ||
-        length != 16)
-        return std::nullopt;
+    unsigned int length = 0;
+    if (!Digests::ThisThread().Md5(bytes, digest, length) || length != 16) return std::nullopt;
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(32);
@@ -70,11 +130,12 @@ std::optional<Crypto::Sha256Digest> Crypto::HmacSha256(std::string_view key,
     std::size_t length = 0;
     // A zero-length key must still be a real (empty) key, not "no key".
     static const unsigned char kNoBytes = 0;
-    const void* keyData = key.empty() ? &kNoBytes : static_cast<const void*>(key.data());
+    const unsigned char* keyData =
+        key.empty() ? &kNoBytes : reinterpret_cast<const unsigned char*>(key.data());
     const unsigned char* messageData =
         message.empty() ? &kNoBytes : reinterpret_cast<const unsigned char*>(message.data());
-    if (EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, keyData, key.size(), messageData,
-                  message.size(), out.data(), out.size(), &length) == nullptr ||
+    if (!Digests::ThisThread().HmacSha256(keyData, key.size(), messageData, message.size(),
+                                          out.data(), out.size(), length) ||
         length != out.size())
         return std::nullopt;
     return out;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/crypto/Crypto.h"
@@ -52,6 +53,26 @@ TEST(Crypto, HmacSha256KnownAnswers) {
         ASSERT_TRUE(digest.has_value()) << message;
         EXPECT_EQ(Hex(*digest), hex) << message;
     }
+}
+
+TEST(Crypto, ThreadsKeepTheirOwnContexts) {
+    // Each thread alternates keys and digests; a context shared between threads, or a key
+    // left over from the call before, would change some of the answers.
+    const std::string jefe = "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843";
+    const std::string empty = "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad";
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                if (Hex(*Crypto::HmacSha256("Jefe", "what do ya want for nothing?")) != jefe)
+                    ++wrong[t];
+                if (Hex(*Crypto::HmacSha256("", "")) != empty) ++wrong[t];
+                if (Crypto::Md5Hex("abc") != "900150983cd24fb0d6963f7d28e17f72") ++wrong[t];
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(Crypto, Base64Rfc4648Vectors) {
