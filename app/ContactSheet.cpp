@@ -22,10 +22,17 @@ void ContactSheet::Add(const engine::Image& frame) {
             thumb.Set(x, y, glm::u8vec4(sum / n));
         }
     }
+    std::lock_guard lock(mutex_);
     thumbs_.push_back(std::move(thumb));
 }
 
+size_t ContactSheet::Count() const {
+    std::lock_guard lock(mutex_);
+    return thumbs_.size();
+}
+
 engine::Image ContactSheet::Compose() const {
+    std::lock_guard lock(mutex_);
     if (thumbs_.empty()) return {};
     const int cols = std::min<int>(kColumns, static_cast<int>(thumbs_.size()));
     const int rows = (static_cast<int>(thumbs_.size()) + cols - 1) / cols;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@ class ContactSheet {
     static constexpr int kColumns = 6;
     static constexpr int kThumbWidth = 240;
 
-    // Adds a frame (scaled down at once, so the sheet never holds full frames).
+    // Adds a frame (scaled down at once, so the sheet never holds full frames). Safe to call
+    // from the frame encoder's thread.
     void Add(const engine::Image& frame);
-    size_t Count() const { return thumbs_.size(); }
+    size_t Count() const;
     engine::Image Compose() const;
 
   private:
+    mutable std::mutex mutex_;
     std::vector<engine::Image> thumbs_;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/render/FrameCapture.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderSystem.h"
 #include "events/RegisterTypes.h"
@@ -110,6 +112,7 @@ void TypeInto(engine::Runtime& rt, const std::string& name, const std::string& t
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 
 Player::~Player() {
+    capture_.reset();  // writes what is still queued while the renderer lives
     runtime_.reset();
     if (embedded_) embedded_->Stop();
 }
@@ -353,21 +356,35 @@ void Player::AfterFrame() {
             stageRunning_ = false;
         }
     }
+    if (capture_) capture_->Poll();
     if (sheet_ && rt.GetTime().time + 1e-9 >= nextFrameAt_) {
         nextFrameAt_ += options_.frameEverySeconds;
         CaptureFrame();
     }
+    LogCaptureErrors();
 }
 
 void Player::CaptureFrame() {
-    engine::Image frame = runtime_->Service<engine::RenderSystem>().ReadFrame();
-    if (frame.Empty()) return;
+    auto& renderer = runtime_->Service<engine::RenderSystem>();
+    if (!renderer.HasGpu()) return;
+    if (!capture_) capture_ = std::make_unique<engine::FrameCapture>(renderer);
     char name[64];
-    std::snprintf(name, sizeof name, "frame_%05d.png", framesWritten_++);
+    std::snprintf(name, sizeof name, "frame_%05d.png", framesWritten_);
     const auto path = fs::path(options_.outDir) / "frames" / name;
-    if (auto st = engine::PngWriter::Write(path.string(), frame); !st)
-        runtime_->GetLog().Warning("frame not written: " + st.Error());
-    sheet_->Add(frame);
+    // The thumbnail is made on the encoder's thread too.
+    ContactSheet* sheet = sheet_.get();
+    if (auto st = capture_->Capture(path.string(),
+                                    [sheet](const engine::Image& frame) { sheet->Add(frame); });
+        !st)
+        runtime_->GetLog().Warning(st.Error());
+    else
+        ++framesWritten_;
+}
+
+void Player::LogCaptureErrors() {
+    if (!capture_) return;
+    for (const std::string& e : capture_->TakeErrors())
+        runtime_->GetLog().Warning("frame not written: " + e);
 }
 
 void Player::Progress(const std::string& text) {
@@ -411,7 +428,20 @@ void Player::WriteOutputs(ExitReason::Kind reason) {
     summary["usageEventsRecorded"] = log_->Count(kEventLine);
     summary["batchUploadsDelivered"] = log_->Count(kUploadLine);
     summary["framesRendered"] = frames_;
-    summary["framesWritten"] = framesWritten_;
+    summary["framesWritten"] = capture_ ? capture_->GetStats().written : 0;
+    if (!frameMs_.empty()) {
+        std::vector<float> sorted = frameMs_;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) {
+            return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
+        };
+        summary["frameMs"] = {{"p50", at(0.50)}, {"p99", at(0.99)}, {"max", sorted.back()}};
+    }
+    if (capture_) {
+        const auto stats = capture_->GetStats();
+        summary["captureQueueWaits"] = stats.queueFullWaits;
+        summary["captureWaitSeconds"] = stats.waitSeconds;
+    }
     summary["gameSeconds"] = rt.GetTime().time;
     summary["wallSeconds"] = wallSeconds_;
     summary["meanFps"] = wallSeconds_ > 0 ? frames_ / wallSeconds_ : 0.0;
@@ -508,9 +538,13 @@ int Player::RunLoop() {
     while (!quitAsked_) {
         const double step = window_ ? PollWindow(last) : options_.fixedStep;
         if (quitAsked_) break;
+        const auto frameStart = std::chrono::steady_clock::now();
         ApplyViewer(static_cast<float>(step));
         rt.Step(step);
         AfterFrame();
+        frameMs_.push_back(
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart)
+                .count());
         HandleEscape();
         if (rt.App().QuitRequested()) {
             quitAsked_ = true;
@@ -531,6 +565,9 @@ int Player::RunLoop() {
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rt.App().Quit();
     rt.Service<engine::AudioSystem>().CloseOutput();
+    // Every captured frame reaches its file (and the sheet) before the outputs are written.
+    if (capture_) capture_->Finish();
+    LogCaptureErrors();
     WriteOutputs(reason);
     PrintEnd(reason, why);
     return ExitReason::Code(reason);

@@ -9,6 +9,7 @@
 #include "app/PlayerOptions.h"
 
 namespace engine {
+class FrameCapture;
 class Runtime;
 class ScriptedInput;
 class SdlInputSource;
@@ -62,6 +63,7 @@ class Player {
     // F12: the frame as shown, into the output folder's screenshots/.
     void Screenshot();
     void PrintEnd(ExitReason::Kind reason, const std::string& why);
+    void LogCaptureErrors();
     // The frame loop of both modes; a window measures its step after handling its events.
     int RunLoop();
     double PollWindow(std::chrono::steady_clock::time_point& last);
@@ -74,6 +76,7 @@ class Player {
     std::shared_ptr<RunLogFile> logFile_;
     std::unique_ptr<EmbeddedService> embedded_;
     std::unique_ptr<ContactSheet> sheet_;
+    std::unique_ptr<engine::FrameCapture> capture_;  // after the sheet its encoder feeds
     std::unique_ptr<ViewerScript> script_;
     std::shared_ptr<platform::ManualHeadPose> pose_;
     std::shared_ptr<engine::ScriptedInput> scripted_;  // headless
@@ -91,6 +94,7 @@ class Player {
     int framesWritten_ = 0;
     double nextFrameAt_ = 0.0;
     long frames_ = 0;
+    std::vector<float> frameMs_;  // wall time of each frame's step, for the summary
     double wallSeconds_ = 0.0;
     bool quitAsked_ = false;
     // Why the run stopped early, when it did (closed window, Esc, a script's key).

@@ -10,6 +10,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameReadback.h"
 #include "engine/render/FullScreenPass.h"
 #include "engine/render/GlErrors.h"
 #include "engine/render/GpuMesh.h"
@@ -46,6 +47,7 @@ struct RenderSystem::Gpu {
     const ShaderProgram* lastProgram = nullptr;
     Material plain{BuiltinShaders::kBlit};
     RenderTarget windowScreen;  // the window backend's picture before it is shown
+    FrameReadback readback;
 
     RenderTarget* Acquire(int width, int height, std::string& error) {
         for (auto& t : targets)
@@ -584,6 +586,24 @@ Image RenderSystem::ReadFrame() const {
         return gpu_->windowScreen.Valid() ? gpu_->windowScreen.ReadPixels() : Image();
     return context_->ReadPixels();
 }
+
+RenderStatus RenderSystem::StartFrameRead(std::uint64_t tag, int& width, int& height) {
+    if (!gpu_) return RenderStatus::Failure("the renderer has no GPU");
+    context_->MakeCurrent();
+    const bool window = backend_ == RenderBackend::kWindow;
+    if (window && !gpu_->windowScreen.Valid()) return RenderStatus::Failure("no picture yet");
+    width = window ? gpu_->windowScreen.Width() : context_->Width();
+    height = window ? gpu_->windowScreen.Height() : context_->Height();
+    return gpu_->readback.Start(ScreenFramebuffer(), width, height, tag);
+}
+
+bool RenderSystem::FinishFrameRead(Image& out, std::uint64_t& tag, bool wait) {
+    if (!gpu_) return false;
+    context_->MakeCurrent();
+    return gpu_->readback.Finish(out, tag, wait);
+}
+
+bool RenderSystem::FrameReadsFull() const { return gpu_ && gpu_->readback.Full(); }
 
 RenderStatus RenderSystem::CaptureFrame(const std::string& path) const {
     if (!gpu_) return RenderStatus::Failure("no frame to capture: the renderer has no GPU");

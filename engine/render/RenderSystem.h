@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ class RenderSystem {
     Image ReadFrame() const;
     // Writes the screen to a PNG file.
     RenderStatus CaptureFrame(const std::string& path) const;
+    // Reads of the screen that finish a frame or more later (FrameCapture uses them): Start
+    // gives the size it reads; Finish hands over the oldest read, false when none is ready
+    // (or, with `wait`, none is left).
+    RenderStatus StartFrameRead(std::uint64_t tag, int& width, int& height);
+    bool FinishFrameRead(Image& out, std::uint64_t& tag, bool wait);
+    bool FrameReadsFull() const;
 
     void AddDrawSource(DrawSource* source, DrawStage stage = DrawStage::kInCamera);
     void RemoveDrawSource(DrawSource* source);

@@ -1,0 +1,135 @@
+// The shipped party scene, both eyes with the lens step, on the headless renderer: frame rate,
+// heap allocations per steady frame, and frame time percentiles with a PNG captured every
+// second. Size from WASP_BENCH_WIDTH / WASP_BENCH_HEIGHT (default 1280 x 720); pin the cores
+// with taskset and LP_NUM_THREADS. Only ratios within one run mean anything on a shared machine.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.cpp.inc"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/FrameCapture.h"
+#include "engine/render/RenderSystem.h"
+#include "events/RegisterTypes.h"
+#include "localization/RegisterTypes.h"
+#include "platform/headpose/HeadTracking.h"
+#include "platform/headpose/ManualHeadPose.h"
+#include "ride/RideTypes.h"
+#include "service/RegisterTypes.h"
+#include "ui/RegisterTypes.h"
+#include "vr/RegisterTypes.h"
+
+namespace {
+
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+struct Ride {
+    Ride() {
+        engine::RuntimeOptions o;
+        o.logToStderr = false;
+        o.dataDir = "/tmp/wasp-bench-ride-data";
+        runtime = std::make_unique<engine::Runtime>(o);
+        engine::Runtime& rt = *runtime;
+        vr::RegisterTypes(rt.Types());
+        service::RegisterTypes(rt.Types());
+        events::RegisterTypes(rt.Types());
+        localization::RegisterTypes(rt.Types());
+        ui::RegisterTypes(rt.Types());
+        ride::RegisterTypes(rt.Types());
+        auto& rs = rt.Service<engine::RenderSystem>();
+        if (auto s =
+                rs.UseHeadless(EnvInt("WASP_BENCH_WIDTH", 1280), EnvInt("WASP_BENCH_HEIGHT", 720));
+            !s) {
+            error = s.Error();
+            return;
+        }
+        pose = std::make_shared<platform::ManualHeadPose>();
+        rt.Service<platform::HeadTracking>().SetSource(pose);
+        rt.Scenes().SetBuildList({{"party", "scenes/party.json"}});
+        if (!rt.Scenes().LoadSceneNow(0)) error = "the party scene did not load";
+        // Past the first frames' shader builds, uploads and first runs.
+        for (int i = 0; i < 120 && error.empty(); ++i) Frame();
+    }
+    // The head looks about slowly, so the view (and what is culled) changes every frame.
+    void Frame() {
+        ++frame;
+        pose->SetYawPitchRoll(15.0f * std::sin(frame * 0.01f), -5.0f);
+        runtime->Step();
+        runtime->Service<engine::RenderSystem>().Context()->Present();  // the frame is done
+    }
+    std::unique_ptr<engine::Runtime> runtime;
+    std::shared_ptr<platform::ManualHeadPose> pose;
+    std::string error;
+    long frame = 0;
+};
+
+void BM_RideFrame(benchmark::State& state) {
+    Ride ride;
+    if (!ride.error.empty()) {
+        state.SkipWithError(ride.error.c_str());
+        return;
+    }
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = bench::allocations.load();
+        ride.Frame();
+        allocations += bench::allocations.load() - before;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / n;
+}
+BENCHMARK(BM_RideFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// One PNG every 60 frames (a second of the ride) through the off-frame capture.
+void BM_RideFrameWithCapture(benchmark::State& state) {
+    Ride ride;
+    if (!ride.error.empty()) {
+        state.SkipWithError(ride.error.c_str());
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / "wasp-bench-ride-frames";
+    std::filesystem::create_directories(dir);
+    std::vector<double> ms;
+    {
+        engine::FrameCapture capture(ride.runtime->Service<engine::RenderSystem>());
+        long n = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            ride.Frame();
+            capture.Poll();
+            if (++n % 60 == 0)
+                capture.Capture((dir / ("frame_" + std::to_string(n % 600) + ".png")).string());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        capture.Finish();
+        state.counters["queueWaits"] = capture.GetStats().queueFullWaits;
+        state.counters["written"] = capture.GetStats().written;
+    }
+    std::filesystem::remove_all(dir);
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
+    };
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["p99/p50"] = at(0.99) / at(0.5);
+}
+BENCHMARK(BM_RideFrameWithCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(20.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
