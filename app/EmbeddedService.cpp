@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
+#include "platform/DataFile.h"
 #include "platform/Guid.h"
 
 namespace app {
@@ -49,6 +51,23 @@ bool WritePrivate(const std::filesystem::path& path, const std::string& text, st
     return ok;
 }
 
+// The id goes into every Authorization header between double quotes.
+bool UsableClientId(const std::string& id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (char c : id) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F || c == '"' || c == '\\' || c == ',') return false;
+    }
+    return true;
+}
+
+bool UsableSecret(const std::string& secret) {
+    if (secret.empty() || secret.size() > 1024) return false;
+    for (char c : secret)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 }  // namespace
 
 EmbeddedService::EmbeddedService() = default;
@@ -78,7 +97,7 @@ bool EmbeddedService::LoadOrCreateCredential(const std::string& folder, std::str
         if (auto id = platform::Guid::NewText())
             WritePrivate(idPath, "waspparty-local-" + *id + "\n", e);
     }
-    if (!ReadWhole(idPath, clientId) || clientId.empty()) {
+    if (!ReadWhole(idPath, clientId) || !UsableClientId(clientId)) {
         error = "cannot read the embedded service's client id in " + folder;
         return false;
     }
@@ -88,7 +107,7 @@ bool EmbeddedService::LoadOrCreateCredential(const std::string& folder, std::str
                 " must be readable by its owner only";
         return false;
     }
-    if (!ReadWhole(secretPath, secret) || secret.empty()) {
+    if (!ReadWhole(secretPath, secret) || !UsableSecret(secret)) {
         error = "cannot read the embedded service's secret in " + folder;
         return false;
     }
@@ -96,12 +115,47 @@ bool EmbeddedService::LoadOrCreateCredential(const std::string& folder, std::str
 }
 
 bool EmbeddedService::Start(const std::string& dataDir, const std::string& translationsFolder,
-                            service::ServiceSettings& settings, std::string& error) {
-    const std::string folder = (std::filesystem::path(dataDir) / kFolder).string();
+                            service::ServiceSettings& settings, std::string& error,
+                            std::vector<std::string>* repairs) {
+    namespace fs = std::filesystem;
+    const std::string folder = (fs::path(dataDir) / kFolder).string();
+    auto note = [repairs](const std::string& line) {
+        if (repairs) repairs->push_back(line);
+    };
+    // What cannot be read is kept for a look, under a name with the time, and made again.
+    auto moveAside = [&](const fs::path& path) -> std::string {
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return {};
+        std::string why;
+        auto aside = platform::DataFile::MoveAside(path, why);
+        return aside ? aside->string() : "(" + why + ")";
+    };
     std::string clientId, secret;
-    if (!LoadOrCreateCredential(folder, clientId, secret, error)) return false;
+    if (!LoadOrCreateCredential(folder, clientId, secret, error)) {
+        const std::string damage = error;
+        std::string moved;
+        for (const char* name : {kIdFile, kSecretFile})
+            if (auto to = moveAside(fs::path(folder) / name); !to.empty())
+                moved += (moved.empty() ? "" : ", ") + to;
+        if (!LoadOrCreateCredential(folder, clientId, secret, error)) return false;
+        note("the embedded service's credential was damaged (" + damage + "): moved aside to " +
+             (moved.empty() ? std::string("nowhere") : moved) + " and a new one made");
+    }
+    const fs::path dbPath = fs::path(folder) / "service.db";
+    {
+        std::string damage;
+        auto db = devservice::ServiceDatabase::Open(dbPath.string(), damage);
+        if (db && !db->Check(damage)) db.reset();
+        if (!db) {
+            std::string moved = moveAside(dbPath);
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                moveAside(dbPath.string() + suffix);
+            note("the embedded service's database was damaged (" + damage + "): moved aside to " +
+                 (moved.empty() ? std::string("nowhere") : moved) + " and a new one made");
+        }
+    }
     devservice::ServiceServer::Settings s;
-    s.databasePath = (std::filesystem::path(folder) / "service.db").string();
+    s.databasePath = dbPath.string();
     s.translationsFolder = translationsFolder;
     s.clients[clientId] = secret;
     s.log = [](const std::string&) {};  // requests show in the app's own log

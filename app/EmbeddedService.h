@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "service/ServiceSettings.h"
 
@@ -18,9 +19,12 @@ class EmbeddedService {
     EmbeddedService();
     ~EmbeddedService();
 
-    // Starts the server; fills the client's settings. False with a one-line reason.
+    // Starts the server; fills the client's settings. A damaged database or credential is
+    // moved aside and made afresh, with a line in `repairs` for each. False with a one-line
+    // reason.
     bool Start(const std::string& dataDir, const std::string& translationsFolder,
-               service::ServiceSettings& settings, std::string& error);
+               service::ServiceSettings& settings, std::string& error,
+               std::vector<std::string>* repairs = nullptr);
     void Stop();
     std::string BaseUrl() const;
 

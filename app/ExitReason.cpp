@@ -16,6 +16,7 @@ constexpr Entry kTable[] = {
     {ExitReason::kLimit, "limit", ExitReason::kCodeLimit},
     {ExitReason::kError, "error", ExitReason::kCodeError},
     {ExitReason::kUsage, "usage", ExitReason::kCodeUsage},
+    {ExitReason::kEventsLost, "events lost", ExitReason::kCodeEventsLost},
 };
 
 const Entry& Find(ExitReason::Kind kind) {

@@ -39,6 +39,7 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderSystem.h"
 #include "events/RegisterTypes.h"
+#include "events/UploadTally.h"
 #include "localization/RegisterTypes.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
@@ -61,7 +62,6 @@ constexpr const char* kRideScene = "party";
 constexpr const char* kInterludeScene = "interlude";
 // The service layer's lines the summary counts.
 constexpr const char* kEventLine = "ZelkorAPIEvents:Event type: ";
-constexpr const char* kUploadLine = "ZelkorAPI:/v3/events/batch:Status Code:";
 
 std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/waspparty";
@@ -131,7 +131,16 @@ bool Player::ConfigureService(std::string& error) {
     embedded_ = std::make_unique<EmbeddedService>();
     const std::string translations =
         (fs::path(runtime_->Assets().Root()) / "devservice" / "translations").string();
-    if (!embedded_->Start(dataDir_, translations, s, error)) return false;
+    std::vector<std::string> repairs;
+    std::string why;
+    const bool started = embedded_->Start(dataDir_, translations, s, why, &repairs);
+    for (const auto& line : repairs) runtime_->GetLog().Warning(line + "; the ride goes on");
+    if (!started) {
+        // Rides need no service: the events wait in Cache/ for a run that has one.
+        runtime_->GetLog().Warning(why + "; the ride goes on without a service");
+        embedded_.reset();
+        return true;
+    }
     runtime_->GetLog().Info("embedded service at " + embedded_->BaseUrl());
     Progress("local service at " + embedded_->BaseUrl());
     return true;
@@ -182,7 +191,7 @@ bool Player::SetUp(std::string& error) {
     // With a log file the console keeps to what needs a reader's eye.
     rt.GetLog().AddSink(std::make_shared<ConsoleLogSink>(
         logPath, logPath.empty() ? engine::LogLevel::Info : engine::LogLevel::Warning));
-    log_ = std::make_shared<CountingLogSink>(std::vector<std::string>{kEventLine, kUploadLine});
+    log_ = std::make_shared<CountingLogSink>(std::vector<std::string>{kEventLine});
     rt.GetLog().AddSink(log_);
     rt.GetRandom().Seed(options_.seed);
 
@@ -426,7 +435,13 @@ void Player::WriteOutputs(ExitReason::Kind reason) {
         summary["rideSamples"].push_back(
             {{"ride", r.ride}, {"residentMiB", r.residentMiB}, {"openFiles", r.openFiles}});
     summary["usageEventsRecorded"] = log_->Count(kEventLine);
-    summary["batchUploadsDelivered"] = log_->Count(kUploadLine);
+    const auto& tally = rt.ClassState<events::UploadTally>();
+    summary["batchUploadsDelivered"] = tally.delivered;
+    summary["batchUploadsRefused"] = tally.refused + tally.keptRefused;
+    summary["batchFilesDiscarded"] = tally.refused;
+    summary["batchFilesKept"] = tally.KeptFiles();
+    summary["batchesLost"] = tally.batchesLost;
+    summary["eventsLost"] = tally.eventsLost;
     summary["framesRendered"] = frames_;
     summary["framesWritten"] = capture_ ? capture_->GetStats().written : 0;
     if (!frameMs_.empty()) {
@@ -568,6 +583,11 @@ int Player::RunLoop() {
     // Every captured frame reaches its file (and the sheet) before the outputs are written.
     if (capture_) capture_->Finish();
     LogCaptureErrors();
+    // A run that lost events says so in its exit code, whatever else it reached.
+    if (const int lost = rt.ClassState<events::UploadTally>().eventsLost; lost > 0) {
+        reason = ExitReason::kEventsLost;
+        why = std::to_string(lost) + " usage events could not be written at quit";
+    }
     WriteOutputs(reason);
     PrintEnd(reason, why);
     return ExitReason::Code(reason);

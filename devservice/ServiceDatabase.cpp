@@ -134,6 +134,26 @@ std::unique_ptr<ServiceDatabase> ServiceDatabase::Open(const std::string& path,
     return std::unique_ptr<ServiceDatabase>(new ServiceDatabase(db));
 }
 
+bool ServiceDatabase::Check(std::string& error) {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, "PRAGMA quick_check");
+    if (!s.Ok()) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    const int rc = s.Step();
+    if (rc != SQLITE_ROW) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    const std::string verdict = s.Text(0);
+    if (verdict != "ok") {
+        error = verdict;
+        return false;
+    }
+    return true;
+}
+
 std::string ServiceDatabase::LastError() const {
     std::lock_guard lock(mutex_);
     return lastError_;

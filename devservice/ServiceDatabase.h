@@ -63,6 +63,9 @@ class ServiceDatabase {
                        const std::vector<EventRecord>& records);
     Outcome Events(std::vector<StoredEvent>& out);
 
+    // SQLite's own quick check of the file; false with `error` naming the damage.
+    bool Check(std::string& error);
+
     // The last storage error, for the log.
     std::string LastError() const;
 

@@ -141,4 +141,29 @@ std::string AppCustomEvent::BatchJson(const std::vector<AppCustomEvent>& events)
     return out;
 }
 
+std::vector<std::pair<std::string, size_t>> AppCustomEvent::BatchJsonPieces(
+    const std::vector<AppCustomEvent>& events, size_t maxBytes) {
+    std::vector<std::pair<std::string, size_t>> pieces;
+    std::string piece = "[";
+    size_t count = 0;
+    std::string one;
+    for (const AppCustomEvent& e : events) {
+        one.clear();
+        e.AppendJson(one);
+        // "[" + events + "," between them + "]"
+        if (count > 0 && piece.size() + 1 + one.size() + 1 > maxBytes) {
+            piece += ']';
+            pieces.emplace_back(piece, count);
+            piece.resize(1);  // back to "["
+            count = 0;
+        }
+        if (count > 0) piece += ',';
+        piece += one;
+        ++count;
+    }
+    piece += ']';
+    pieces.emplace_back(std::move(piece), count);
+    return pieces;
+}
+
 }  // namespace events

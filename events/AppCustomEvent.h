@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace events {
@@ -28,6 +29,10 @@ struct AppCustomEvent {
     std::string ToJson() const;
     // The compact JSON array of a batch file.
     static std::string BatchJson(const std::vector<AppCustomEvent>& events);
+    // The same array cut in recording order into pieces of at most `maxBytes` each (an event
+    // larger than that on its own makes a piece of one); each with its number of events.
+    static std::vector<std::pair<std::string, size_t>> BatchJsonPieces(
+        const std::vector<AppCustomEvent>& events, size_t maxBytes);
     // A JSON string; bytes that are not UTF-8 become U+FFFD so the batch stays valid JSON.
     static void AppendJsonString(std::string& out, std::string_view text);
 };

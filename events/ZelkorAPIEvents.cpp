@@ -9,6 +9,7 @@
 #include "engine/core/SequenceRunner.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Waits.h"
+#include "events/UploadTally.h"
 #include "platform/DataFile.h"
 #include "platform/Guid.h"
 #include "service/ZelkorAPI.h"
@@ -38,6 +39,7 @@ AppCustomEvent::Text OrNull(const std::string& value) {
 void ZelkorAPIEvents::Describe(engine::TypeBuilder<ZelkorAPIEvents>& t) {
     t.Field("MaxEventBatchSize", &ZelkorAPIEvents::MaxEventBatchSize);
     t.Field("EventBatchSendRate", &ZelkorAPIEvents::EventBatchSendRate);
+    t.Field("MaxBatchFileBytes", &ZelkorAPIEvents::MaxBatchFileBytes);
     t.Field("LockSendEvents", &ZelkorAPIEvents::LockSendEvents);
     t.Method("StartSessionEvent", &ZelkorAPIEvents::StartSessionEvent);
 }
@@ -60,13 +62,31 @@ void ZelkorAPIEvents::OnCreated() {
     Owner().SetSurvivesLoads(true);
     sessionTimer_ = 0.0f;
     cachePath_ = GetRuntime().App().PersistentDataPath() + "/Cache";
+    GetRuntime().ClassState<UploadTally>().cachePath = cachePath_;
     GetRuntime().GetLog().Info(cachePath_);
-    std::error_code ec;
-    fs::create_directories(cachePath_, ec);
-    if (ec)
-        GetRuntime().GetLog().Error("cannot make the event cache " + cachePath_ + ": " +
-                                    ec.message());
+    if (std::string error; !EnsureFolders(error))
+        GetRuntime().GetLog().Error("cannot make the event cache: " + error);
     platform::DataFile::RemoveLeftovers(cachePath_);
+}
+
+bool ZelkorAPIEvents::EnsureFolders(std::string& error) {
+    engine::Log& log = GetRuntime().GetLog();
+    const fs::path cache = cachePath_;
+    for (const fs::path& folder : {cache, platform::DataFile::TempFolderFor(cache / "x")}) {
+        std::string aside;
+        const bool ok = platform::DataFile::EnsureFolder(folder, aside, error);
+        if (!aside.empty())
+            log.Warning("something not a folder stood in place of " + folder.string() +
+                        ": moved aside to " + aside + " and the folder made again");
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void ZelkorAPIEvents::SkipOnce(const std::string& path, const std::string& why) {
+    if (std::find(skipped_.begin(), skipped_.end(), path) != skipped_.end()) return;
+    skipped_.push_back(path);
+    GetRuntime().GetLog().Warning("event cache entry skipped (" + why + "): " + path);
 }
 
 int ZelkorAPIEvents::BatchSize() const { return std::max(1, MaxEventBatchSize); }
@@ -105,8 +125,15 @@ void ZelkorAPIEvents::CheckCache() {
     std::vector<std::string> files;
     std::error_code ec;
     for (fs::directory_iterator it(cachePath_, ec), end; !ec && it != end; it.increment(ec)) {
+        // A link is not followed: it could hand another file's contents to the service.
         std::error_code typeError;
-        if (it->is_regular_file(typeError)) files.push_back(it->path().string());
+        const fs::file_type type = it->symlink_status(typeError).type();
+        if (type == fs::file_type::regular)
+            files.push_back(it->path().string());
+        else if (type == fs::file_type::symlink)
+            SkipOnce(it->path().string(), "a link");
+        else if (type != fs::file_type::not_found)
+            SkipOnce(it->path().string(), "not a regular file");
     }
     if (ec) rt.GetLog().Error("cannot list the event cache " + cachePath_ + ": " + ec.message());
     if (files.empty()) return;
@@ -135,8 +162,25 @@ engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
                     rt->GetLog().Error("cannot delete the uploaded event batch " + file + ": " +
                                        ec.message());
         };
-        const uint64_t id =
-            api->StartSequence(api->SendCustomEventBatch(std::move(*text), onSuccess, [] {}));
+        auto onAnswer = [file](long status) {
+            engine::Runtime* rt = engine::Runtime::CurrentOrNull();
+            if (!rt) return;
+            UploadTally& tally = rt->ClassState<UploadTally>();
+            if (status >= 200 && status < 300) {
+                ++tally.delivered;
+            } else if (ZelkorAPI::BatchSettled(status)) {
+                ++tally.refused;
+                rt->GetLog().Warning("event batch refused for good by the service (status " +
+                                     std::to_string(status) + "), deleted: " + file);
+            } else {
+                ++tally.keptRefused;
+                if (status == 413)
+                    rt->GetLog().Warning(
+                        "event batch too large for the service (413): kept, not deleted: " + file);
+            }
+        };
+        const uint64_t id = api->StartSequence(api->SendCustomEventBatch(
+            std::move(*text), onSuccess, [] {}, onAnswer));
         if (runner.IsRunning(id)) {
             // A named awaiter: g++ 12 frees a temporary one twice when the frame dies.
             engine::Until ended{[&runner, id] { return !runner.IsRunning(id); }};
@@ -154,23 +198,44 @@ bool ZelkorAPIEvents::WriteBatchFile() {
         if (writeFailures_++ == 0 || quitting_) rt.GetLog().Error(line);
         return false;
     };
-    const std::string kept = std::to_string(EventBatchList.size()) +
-                             (quitting_ ? " events lost at quit" : " events kept in memory");
-    std::optional<std::string> guid = platform::Guid::NewText();
-    if (!guid) return failed("event batch not written (no random name); " + kept);
     if (cachePath_.empty()) cachePath_ = rt.App().PersistentDataPath() + "/Cache";
-    std::error_code ec;
-    fs::create_directories(cachePath_, ec);
-    const fs::path path = fs::path(cachePath_) / ("ebatch" + *guid + ".txt");
-    std::string error;
-    if (!platform::DataFile::WriteAtomically(path, AppCustomEvent::BatchJson(EventBatchList),
-                                             error))
-        return failed("event batch not written, " + kept + ": " + error);
+    auto pieces = AppCustomEvent::BatchJsonPieces(
+        EventBatchList, static_cast<size_t>(std::max(MaxBatchFileBytes, 64)));
+    size_t written = 0;  // events, from the front of the list
+    std::string problem;
+    bool ok = EnsureFolders(problem);
+    for (size_t i = 0; ok && i < pieces.size(); ++i) {
+        std::optional<std::string> guid = platform::Guid::NewText();
+        if (!guid) {
+            problem = "no random name";
+            ok = false;
+            break;
+        }
+        const fs::path path = fs::path(cachePath_) / ("ebatch" + *guid + ".txt");
+        // Batch files hold what the rider did: for this user's eyes only.
+        if (!platform::DataFile::WriteAtomically(path, pieces[i].first, problem, 0600)) {
+            ok = false;
+            break;
+        }
+        written += pieces[i].second;
+    }
+    EventBatchList.erase(EventBatchList.begin(),
+                         EventBatchList.begin() + static_cast<std::ptrdiff_t>(written));
+    if (!ok) {
+        const size_t left = EventBatchList.size();
+        if (quitting_) {
+            UploadTally& tally = rt.ClassState<UploadTally>();
+            tally.eventsLost += static_cast<int>(left);
+            ++tally.batchesLost;
+        }
+        return failed("event batch not written, " + std::to_string(left) +
+                      (quitting_ ? " events lost at quit" : " events kept in memory") + ": " +
+                      problem);
+    }
     if (writeFailures_ > 0)
         rt.GetLog().Info("event batch written after " + std::to_string(writeFailures_) +
                          " failed tries");
     writeFailures_ = 0;
-    EventBatchList.clear();
     return true;
 }
 

@@ -28,6 +28,8 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
     // Settings from the scene setup.
     int MaxEventBatchSize = 0;
     float EventBatchSendRate = 0.0f;
+    // No batch file is written larger than this: the service refuses bigger bodies (413).
+    int MaxBatchFileBytes = 1024 * 1024;
 
     bool LockSendEvents = false;
     std::vector<AppCustomEvent> EventBatchList;
@@ -43,7 +45,8 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
 
     // "FirstSession" until the first orderly quit, then "NextSession".
     std::string SessionMarker();
-    // Writes EventBatchList to a new batch file and clears it; on failure the events stay.
+    // Writes EventBatchList to new batch files (split to MaxBatchFileBytes) and clears it; on
+    // failure the events not written stay.
     bool WriteBatchFile();
     void CheckCache();
 
@@ -57,6 +60,10 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
   private:
     engine::Sequence Replay(std::vector<std::string> files);
     int BatchSize() const;
+    // Cache/ and the temporary folder beside it, each a real folder; false when one cannot be.
+    bool EnsureFolders(std::string& error);
+    // A line for a cache entry that is no batch file, once per entry and run.
+    void SkipOnce(const std::string& path, const std::string& why);
 
     std::string cachePath_;
     double nextCheckTime_ = 0.0;
@@ -66,6 +73,7 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
     bool quitting_ = false;
     int writeFailures_ = 0;  // in a row
     uint64_t replayId_ = 0;
+    std::vector<std::string> skipped_;
 };
 
 }  // namespace events

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,8 @@ fs::path DataFile::TempFolderFor(const fs::path& target) {
     return target.parent_path().parent_path() / ".partial";
 }
 
-bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, std::string& error) {
+bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, std::string& error,
+                               unsigned mode) {
     static std::atomic<unsigned> counter{0};
     const fs::path tempDir = TempFolderFor(target);
     std::error_code ec;
@@ -28,7 +30,7 @@ bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, s
     }
     const fs::path temp = tempDir / (target.filename().string() + "." + std::to_string(::getpid()) +
                                      "." + std::to_string(counter++) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
         error = "cannot write " + temp.string() + ": " + std::strerror(errno);
         return false;
@@ -63,6 +65,44 @@ bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, s
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
+    }
+    return true;
+}
+
+std::optional<fs::path> DataFile::MoveAside(const fs::path& path, std::string& error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path.string() + ".aside-" + stamp;
+    for (int n = 0; n < 1000; ++n) {
+        const fs::path aside = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+        std::error_code ec;
+        if (fs::symlink_status(aside, ec).type() != fs::file_type::not_found) continue;
+        // rename() would replace an empty folder of that name; the check above keeps it.
+        fs::rename(path, aside, ec);
+        if (!ec) return aside;
+        error = "cannot move " + path.string() + " aside: " + ec.message();
+        return std::nullopt;
+    }
+    error = "cannot find a free name to move " + path.string() + " aside";
+    return std::nullopt;
+}
+
+bool DataFile::EnsureFolder(const fs::path& folder, std::string& repaired, std::string& error) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(folder, ec);
+    if (st.type() == fs::file_type::directory) return true;
+    if (st.type() != fs::file_type::not_found) {
+        auto aside = MoveAside(folder, error);
+        if (!aside) return false;
+        repaired = aside->string();
+    }
+    fs::create_directories(folder, ec);
+    if (ec || fs::symlink_status(folder, ec).type() != fs::file_type::directory) {
+        error = "cannot make " + folder.string() + ": " + ec.message();
+        return false;
     }
     return true;
 }

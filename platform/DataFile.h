@@ -13,12 +13,21 @@ namespace platform {
 class DataFile {
   public:
     static bool WriteAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                std::string& error);
+                                std::string& error, unsigned mode = 0644);
     static std::optional<std::string> ReadAll(const std::filesystem::path& path,
                                               std::string& error);
     // Removes temporary files a crash left behind beside the folder of `target`; writes are
     // synchronous, so none is in progress between frames.
     static void RemoveLeftovers(const std::filesystem::path& folder);
+    // Renames whatever is at `path` to "<path>.aside-<UTC time>" (a number appended while that
+    // name is taken); the new name, or empty with `error` set.
+    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path,
+                                                          std::string& error);
+    // Makes `folder` a real folder (a link to one does not count): anything else in its place is
+    // moved aside first and `repaired` names where it went. False with `error` when no folder
+    // could be made.
+    static bool EnsureFolder(const std::filesystem::path& folder, std::string& repaired,
+                             std::string& error);
     // "<data>/.partial" for "<data>/<folder>/<file>".
     static std::filesystem::path TempFolderFor(const std::filesystem::path& target);
 };

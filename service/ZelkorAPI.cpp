@@ -299,14 +299,16 @@ engine::Sequence ZelkorAPI::GetNetworkStatus(std::function<void()> onComplete) {
 
 bool ZelkorAPI::BatchSettled(long statusCode) {
     if (statusCode >= 200 && statusCode < 300) return true;
-    // Refused for good; the others (auth, time-out, rate limit) may pass later.
+    // Refused for good; the others (auth, time-out, too large, rate limit) may pass later.
     if (statusCode >= 400 && statusCode < 500)
-        return statusCode != 401 && statusCode != 403 && statusCode != 408 && statusCode != 429;
+        return statusCode != 401 && statusCode != 403 && statusCode != 408 && statusCode != 413 &&
+               statusCode != 429;
     return false;
 }
 
 engine::Sequence ZelkorAPI::SendCustomEventBatch(std::string batch, std::function<void()> onSuccess,
-                                                 std::function<void()> onFail) {
+                                                 std::function<void()> onFail,
+                                                 std::function<void(long)> onAnswer) {
     constexpr std::string_view kPath = "/v3/events/batch";
     ServiceCall call(ServiceHost::Of(GetRuntime()).Http(),
                      BuildRequest(platform::HttpMethod::Post, kPath, "", batch));
@@ -319,6 +321,7 @@ engine::Sequence ZelkorAPI::SendCustomEventBatch(std::string batch, std::functio
         if (onFail) onFail();
     } else {
         ZelkorAPIDebug::DebugHTTPResponse(response, kPath);
+        if (onAnswer) onAnswer(response.statusCode);
         if (BatchSettled(response.statusCode)) {
             if (onSuccess) onSuccess();
         } else {

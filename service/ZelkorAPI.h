@@ -103,15 +103,17 @@ class ZelkorAPI : public engine::Component, public localization::ITranslationSou
 
     // Requests.
     engine::Sequence GetNetworkStatus(std::function<void()> onComplete);
+    // `onAnswer`, when given, learns the HTTP status of an answered upload before the callback.
     engine::Sequence SendCustomEventBatch(std::string batch, std::function<void()> onSuccess,
-                                          std::function<void()> onFail);
+                                          std::function<void()> onFail,
+                                          std::function<void(long)> onAnswer = {});
     engine::Sequence GetLocalization(std::string language,
                                      std::function<void(const std::string&)> onSuccess,
                                      std::function<void()> onFail) override;
     engine::Component& TranslationHost() override { return *this; }
 
     // Whether a batch upload answered with this status is settled (delivered, or refused for
-    // good) so its file may go.
+    // good) so its file may go. 413 is not: the file holds events no smaller upload carries.
     static bool BatchSettled(long statusCode);
 
     void OnCreated() override;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <regex>
 
 #include "engine/core/Application.h"
 #include "events/RegisterTypes.h"
+#include "events/UploadTally.h"
 #include "events/ZelkorAPIEvents.h"
 #include "service/RegisterTypes.h"
 #include "tests/service/ServiceFixture.h"
@@ -105,8 +108,8 @@ TEST_F(Tracker, KeepsOrDeletesAnUploadedFileByTheAnswer) {
         int status;
         bool deleted;
     };
-    const Case cases[] = {{200, true},  {204, true},  {400, true},  {500, false},
-                          {401, false}, {403, false}, {408, false}, {429, false}};
+    const Case cases[] = {{200, true},  {204, true},  {400, true},  {500, false}, {401, false},
+                          {403, false}, {408, false}, {413, false}, {429, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         server_.Script("/v3/events/batch", Reply{c.status, "{}"});
@@ -120,6 +123,15 @@ TEST_F(Tracker, KeepsOrDeletesAnUploadedFileByTheAnswer) {
         EXPECT_EQ(!std::filesystem::exists(file), c.deleted);
         EXPECT_TRUE(
             log_->Contains("ZelkorAPI:/v3/events/batch:Status Code:" + std::to_string(c.status)));
+        // What the run's summary will say of it.
+        const UploadTally& tally = rt().ClassState<UploadTally>();
+        const bool ok = c.status < 300;
+        EXPECT_EQ(tally.delivered, ok ? 1 : 0);
+        EXPECT_EQ(tally.refused, !ok && c.deleted ? 1 : 0);
+        EXPECT_EQ(tally.keptRefused, c.deleted ? 0 : 1);
+        EXPECT_EQ(tally.KeptFiles(), c.deleted ? 0 : 1);
+        EXPECT_EQ(log_->Contains("event batch too large for the service (413): kept"),
+                  c.status == 413);
     }
 }
 
@@ -221,20 +233,93 @@ TEST_F(Tracker, SessionMarkerAndQuitAcrossTwoRuns) {
     EXPECT_EQ(t.EventBatchList[0].params[0], "NextSession");
 }
 
-TEST_F(Tracker, AnUnwritableCacheKeepsTheEventsAndTriesAgain) {
-    ZelkorAPIEvents& t = AddTracker(2, 1.0f);
-    // A plain file where the folder should be: no write can land (permissions do not bind root).
-    std::filesystem::remove_all(CacheDir());
-    std::ofstream(CacheDir()) << "in the way";
-    t.SendCustomEvent(EventType::Info, {"a"});
-    t.SendCustomEvent(EventType::Info, {"b"});
-    rt().Step();
-    EXPECT_EQ(t.EventBatchList.size(), 2u);
-    EXPECT_TRUE(log_->Contains("event batch not written, 2 events kept in memory"));
-    std::filesystem::remove(CacheDir());
-    rt().RunFrames(12);
-    EXPECT_TRUE(t.EventBatchList.empty());
-    EXPECT_EQ(FilesIn(CacheDir()).size(), 1u);
+TEST_F(Tracker, WhatStandsInPlaceOfTheCacheFoldersIsMovedAsideAndTheEventsWritten) {
+    const std::filesystem::path partial = root_ / "data" / ".partial";
+    struct Case {
+        const char* what;
+        std::filesystem::path where;
+        bool link;  // a link to a real folder elsewhere counts as in the way too
+    };
+    const Case cases[] = {{"a file as Cache", CacheDir(), false},
+                          {"a file as .partial", partial, false},
+                          {"a link as Cache", CacheDir(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRun();
+        ZelkorAPIEvents& t = AddTracker(2, 1.0f);
+        std::filesystem::remove_all(c.where);  // gone mid-run, something else put there
+        const auto elsewhere = root_ / "elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        if (c.link)
+            std::filesystem::create_directory_symlink(elsewhere, c.where);
+        else
+            std::ofstream(c.where) << "in the way";
+        t.SendCustomEvent(EventType::Info, {"a"});
+        t.SendCustomEvent(EventType::Info, {"b"});
+        rt().Step();
+        EXPECT_TRUE(t.EventBatchList.empty());
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(c.where)));
+        ASSERT_EQ(FilesIn(CacheDir()).size(), 1u);
+        EXPECT_EQ(Parse(FilesIn(CacheDir())[0]).size(), 2u);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing written through the link";
+        // Kept under a name with the time, for a look.
+        std::vector<std::filesystem::path> aside;
+        for (const auto& e : std::filesystem::directory_iterator(c.where.parent_path()))
+            if (e.path().filename().string().rfind(c.where.filename().string() + ".aside-", 0) == 0)
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(std::regex_search(aside[0].filename().string(),
+                                      std::regex("\\.aside-20[0-9]{6}T[0-9]{6}Z$")));
+        if (!c.link) {
+            EXPECT_EQ(ReadFile(aside[0]), "in the way");
+        }
+        EXPECT_TRUE(log_->Contains("moved aside to " + aside[0].string()));
+        std::filesystem::remove_all(aside[0]);
+        std::filesystem::remove_all(CacheDir());
+    }
+}
+
+TEST_F(Tracker, OnlyRegularFilesInTheCacheAreUploadedTheRestSkippedWithALineEach) {
+    const auto secret = root_ / "private.txt";
+    std::ofstream(secret) << "not for the service";
+    PutInCache("ebatch-real.txt", "[]");
+    std::filesystem::create_symlink(secret, CacheDir() / "ebatch-link.txt");
+    std::filesystem::create_directory(CacheDir() / "ebatch-folder.txt");
+    ASSERT_EQ(::mkfifo((CacheDir() / "ebatch-fifo.txt").c_str(), 0600), 0);
+    ZelkorAPIEvents& t = Online(100, 0.25f);
+    ASSERT_TRUE(
+        StepUntil([&] { return !std::filesystem::exists(CacheDir() / "ebatch-real.txt"); }));
+    rt().RunFrames(12);  // more cache checks: each skip is reported once
+    (void)t;
+    EXPECT_EQ(server_.Count("/v3/events/batch"), 1u);
+    for (const auto& r : server_.Requests()) EXPECT_EQ(r.body.find("not for"), std::string::npos);
+    EXPECT_EQ(log_->Count("event cache entry skipped (a link): " +
+                          (CacheDir() / "ebatch-link.txt").string()),
+              1u);
+    for (const char* name : {"ebatch-folder.txt", "ebatch-fifo.txt"})
+        EXPECT_EQ(log_->Count("event cache entry skipped (not a regular file): " +
+                              (CacheDir() / name).string()),
+                  1u);
+    EXPECT_TRUE(std::filesystem::exists(secret));
+}
+
+TEST_F(Tracker, BatchFilesAreCutUnderTheServicesCapAndReadableByTheOwnerOnly) {
+    ZelkorAPIEvents& t = AddTracker(1000);
+    t.MaxBatchFileBytes = 2000;
+    for (int i = 0; i < 25; ++i) t.SendCustomEvent(EventType::Info, {"event-" + std::to_string(i)});
+    rt().App().Quit();  // every event in memory goes out at quit, however many
+    const auto files = FilesIn(CacheDir());
+    ASSERT_GT(files.size(), 1u);
+    std::vector<std::string> seen;
+    for (const auto& f : files) {
+        EXPECT_LE(std::filesystem::file_size(f), 2000u) << f;
+        EXPECT_EQ(std::filesystem::status(f).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        for (const auto& e : Parse(f)) seen.push_back(e.value("param1", std::string()));
+    }
+    EXPECT_EQ(seen.size(), 26u);  // and the session end
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "each event once";
 }
 
 TEST_F(Tracker, ASecondTrackerRemovesItself) {
