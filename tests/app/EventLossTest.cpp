@@ -75,6 +75,13 @@ class EventLoss : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
+    // Every line whole (the console shortens long warnings).
+    std::string EngineLog(const std::string& out) const {
+        std::ifstream in(root_ / out / "engine.log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
     std::vector<fs::path> Aside(const fs::path& what) const {
         std::vector<fs::path> found;
         for (const auto& e : fs::directory_iterator(what.parent_path()))
@@ -98,7 +105,7 @@ TEST_F(EventLoss, FilesInPlaceOfTheCacheFoldersAreMovedAsideAndTheEventsKept) {
     EXPECT_EQ(Run("out"), 3) << Stderr("out");
     EXPECT_EQ(Aside(Cache()).size(), 1u);
     EXPECT_EQ(Aside(Data() / ".partial").size(), 1u);
-    EXPECT_NE(Stderr("out").find("moved aside to"), std::string::npos);
+    EXPECT_NE(EngineLog("out").find("moved aside to"), std::string::npos);
     const auto s = Summary("out");
     EXPECT_EQ(s["exitReason"], "limit");
     EXPECT_EQ(s["eventsLost"], 0);
@@ -127,7 +134,7 @@ TEST_F(EventLoss, ADamagedEmbeddedServiceIsMadeAfreshAndTheRideGoesOn) {
         std::ofstream(c.file, std::ios::trunc | std::ios::binary) << c.garbage;
         const std::string out = "run" + std::to_string(n++);
         EXPECT_EQ(Run(out), 3) << Stderr(out);
-        const std::string err = Stderr(out);
+        const std::string err = EngineLog(out);
         EXPECT_NE(err.find(c.line), std::string::npos) << err;
         EXPECT_NE(err.find("the ride goes on"), std::string::npos);
         EXPECT_EQ(Aside(c.file).size(), 1u);
@@ -188,7 +195,7 @@ TEST_F(EventLoss, EventsThatCannotBeWrittenAtQuitAreLostAndTheRunSaysSo) {
     const int code = Run("out");
     disk.Free();
     EXPECT_EQ(code, 4) << Stderr("out");
-    EXPECT_NE(Stderr("out").find("events lost at quit"), std::string::npos);
+    EXPECT_NE(EngineLog("out").find("events lost at quit"), std::string::npos);
     const auto s = Summary("out");
     EXPECT_EQ(s["exitReason"], "events lost");
     EXPECT_GE(s["eventsLost"].get<int>(), 1);
