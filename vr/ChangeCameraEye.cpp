@@ -1,6 +1,8 @@
 #include "vr/ChangeCameraEye.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -10,6 +12,14 @@
 #include "vr/ZelkorController.h"
 
 namespace vr {
+
+namespace {
+std::string Mm(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
+    return buf;
+}
+}  // namespace
 
 void ChangeCameraEye::Describe(engine::TypeBuilder<ChangeCameraEye>& t) {
     t.Method("Layout", &ChangeCameraEye::Layout);
@@ -46,19 +56,26 @@ void ChangeCameraEye::Layout() {
     if (rt.App().IsEditor()) {
         t.SetLocalPosition({-initSidePosition, p.y, p.z});
         camera->viewportRect = {0.5f - initCameraRectXmin, 0.0f, 0.5f, 1.0f};
-    } else if (d < 1.0f || dpi <= 0.0f) {
-        // Without a DPI the millimetre layout would collapse both eyes to nothing; the half
-        // screens are the usable answer.
-        t.SetLocalPosition({initSidePosition, p.y, p.z});
-        camera->viewportRect = {initCameraRectXmin, 0.0f, 0.5f, 1.0f};
     } else {
-        const float widthMm = W / dpi * 25.4f;
-        const float heightMm = H / dpi * 25.4f;
-        const float hx = (d / 2) / widthMm;
+        // Without a DPI, or on a screen narrower than the lenses are apart, the millimetre
+        // layout leaves an eye with no width; the half screens are the usable answer.
+        const float widthMm = dpi > 0.0f ? W / dpi * 25.4f : 0.0f;
+        const float heightMm = dpi > 0.0f ? H / dpi * 25.4f : 0.0f;
+        const float hx = widthMm > 0.0f ? (d / 2) / widthMm : 0.0f;
         const float hw = std::min(hx, 0.5f - hx);
-        const float hh = std::min(0.5f, (d / 2) / heightMm);
-        const float cx = 0.5f + hx * (4 * initCameraRectXmin - 1);
-        camera->viewportRect = {cx - hw, 0.5f - hh, 2 * hw, 2 * hh};
+        const float hh = heightMm > 0.0f ? std::min(0.5f, (d / 2) / heightMm) : 0.0f;
+        if (d < 1.0f || !(hw > 0.0f) || !(hh > 0.0f)) {
+            if (d >= 1.0f)
+                rt.GetLog().Warning("ChangeCameraEye: lenses " + Mm(d) +
+                                    " mm apart do not fit a screen of " + Mm(widthMm) + " x " +
+                                    Mm(heightMm) + " mm; '" + Owner().Name() +
+                                    "' takes its half of the screen");
+            t.SetLocalPosition({initSidePosition, p.y, p.z});
+            camera->viewportRect = {initCameraRectXmin, 0.0f, 0.5f, 1.0f};
+        } else {
+            const float cx = 0.5f + hx * (4 * initCameraRectXmin - 1);
+            camera->viewportRect = {cx - hw, 0.5f - hh, 2 * hw, 2 * hh};
+        }
     }
     lastScreenWidth = W;
     lastLensDist = d;

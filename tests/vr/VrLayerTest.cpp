@@ -54,12 +54,30 @@ TEST_F(VrLayerTest, HalfScreensWithoutALensDistanceAndReLayoutOnAWidthChange) {
     EXPECT_EQ(rig.left->Owner().GetComponent<vr::ChangeCameraEye>()->lastScreenWidth, 2000.0f);
 }
 
-TEST_F(VrLayerTest, NoDpiFallsBackToHalfScreens) {
-    rt().GetScreen().dpi = 0;
-    rt().Settings().SetFloat(ZelkorController::kLensDistanceKey, 60);
-    auto rig = MakeRig();
-    rt().RunFrames(2);
-    EXPECT_EQ(rig.left->viewportRect, glm::vec4(0, 0, 0.5f, 1));
+TEST_F(VrLayerTest, ALayoutThatLeavesAnEyeNoWidthFallsBackToHalfScreens) {
+    struct Case {
+        int width, height;
+        float dpi;
+    };
+    // No DPI at all; a 41 x 23 mm window narrower than the 55 mm lenses (eyes of negative
+    // width); lenses exactly a screen apart (eyes of zero width).
+    for (const Case c : {Case{640, 360, 0}, Case{640, 360, 400}, Case{550, 300, 254}}) {
+        Restart();
+        rt().GetScreen().width = c.width;
+        rt().GetScreen().height = c.height;
+        rt().GetScreen().dpi = c.dpi;
+        rt().Settings().SetFloat(ZelkorController::kLensDistanceKey, 55);
+        auto rig = MakeRig();
+        rt().RunFrames(2);
+        SCOPED_TRACE(std::to_string(c.width) + " px at " + std::to_string(c.dpi) + " dpi");
+        EXPECT_EQ(rig.left->viewportRect, glm::vec4(0, 0, 0.5f, 1));
+        EXPECT_EQ(rig.right->viewportRect, glm::vec4(0.5f, 0, 0.5f, 1));
+        // One line per eye, and not again every frame.
+        const size_t lines = log_->Count("takes its half of the screen");
+        EXPECT_EQ(lines, 2u);
+        rt().RunFrames(3);
+        EXPECT_EQ(log_->Count("takes its half of the screen"), lines);
+    }
 }
 
 TEST_F(VrLayerTest, SharedLensMaterialIsRecreatedOnceForEqualStrengths) {
