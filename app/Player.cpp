@@ -29,6 +29,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/CaptureLogSink.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -60,6 +61,7 @@ namespace {
 
 constexpr const char* kRideScene = "party";
 constexpr const char* kInterludeScene = "interlude";
+constexpr const char* kDiagnosticsResource = "Diagnostics";
 // The service layer's lines the summary counts.
 constexpr const char* kEventLine = "ZelkorAPIEvents:Event type: ";
 
@@ -254,7 +256,10 @@ bool Player::SetUp(std::string& error) {
         scripted_ = scripted;
     }
     rt.Service<engine::Input>().SetSource(
-        std::make_shared<PhoneInputSource>(inner, !options_.noGyro, options_.gamepad));
+        std::make_shared<PhoneInputSource>(inner, !options_.noGyro, options_.gamepad, [&rt] {
+            return rt.Service<platform::HeadTracking>().Source().Orientation(
+                rt.GetTime().realtimeSinceStartup);
+        }));
 
     if (options_.viewer != "autopilot") {
         auto script = ViewerScript::Load(options_.viewer, error);
@@ -273,6 +278,7 @@ bool Player::SetUp(std::string& error) {
 }
 
 void Player::OnSceneLoaded(const std::string& name) {
+    if (options_.diagnostics && scenes_.empty()) ToggleDiagnostics();
     const double t = runtime_->GetTime().time;
     scenes_.push_back({name, t});
     Progress("scene " + name);
@@ -313,7 +319,16 @@ void Player::ApplyViewer(float dt) {
         return;
     }
     engine::ScriptedInput* scripted = scripted_.get();
-    for (const ViewerScript::Step* step : script_->TakeDue(rt.GetTime().time)) {
+    const auto ready = [&rt](const ViewerScript::Step& s) {
+        return (s.when.empty() || rt.FindObject(s.when)) &&
+               (s.whenGone.empty() || !rt.FindObject(s.whenGone));
+    };
+    for (const ViewerScript::Step* step : script_->TakeDue(rt.GetTime().time, ready)) {
+        if (step->autopilot) {
+            autopilot_ = *step->autopilot;
+            lookAt_.clear();
+        }
+        if (step->yaw || step->pitch || !step->lookAt.empty()) autopilot_ = false;
         if (step->yaw || step->pitch) {
             lookAt_.clear();
             pose.SetYawPitchRoll(step->yaw.value_or(pose.Yaw()),
@@ -341,6 +356,7 @@ void Player::ApplyViewer(float dt) {
                          [key](engine::ScriptedInput& in) { in.SetKey(key, false); });
         }
     }
+    if (autopilot_) Autopilot().Step(rt, pose, dt);
     if (!lookAt_.empty())
         if (engine::SceneObject* o = rt.FindObject(lookAt_))
             Autopilot::TurnTowards(pose, o->GetTransform().Position(),
@@ -356,7 +372,10 @@ void Player::AfterFrame() {
             stageRunning_ = true;
             // The last key object is the exit, not a stage.
             const int stages = std::max(0, static_cast<int>(director->keyObjs.size()) - 1);
-            if (++stageInRide_ <= stages)
+            // The director's own count: a ride restarted by its restart control begins again.
+            if (director->partNumber < stageInRide_) Progress("ride restarted");
+            stageInRide_ = director->partNumber;
+            if (stageInRide_ <= stages)
                 Progress("stage " + std::to_string(stageInRide_) + " of " + std::to_string(stages));
             else
                 Progress("ride exit");
@@ -401,6 +420,23 @@ void Player::Progress(const std::string& text) {
     std::fprintf(stdout, "%8.1f s  %s\n", t, text.c_str());
     std::fflush(stdout);
     if (logFile_) logFile_->WriteProgress(text);
+}
+
+void Player::ToggleDiagnostics() {
+    engine::Runtime& rt = *runtime_;
+    if (engine::SceneObject* shown = diagnostics_.Get()) {
+        rt.Destroy(*shown);
+        diagnostics_.Reset();
+        return;
+    }
+    engine::SceneObject* o = rt.GetResources().Instantiate(kDiagnosticsResource);
+    if (!o) {
+        rt.GetLog().Warning(std::string("the diagnostics resource ") + kDiagnosticsResource +
+                            " is missing");
+        return;
+    }
+    o->SetSurvivesLoads(true);
+    diagnostics_ = o;
 }
 
 void Player::HandleEscape() {
@@ -486,6 +522,8 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
             quitBy_ = "the window was closed";
         }
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) Screenshot();
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
+            ToggleDiagnostics();
         if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK))
             pose.SetYawPitchRoll(pose.Yaw() + e.motion.xrel * 0.2f,
                                  std::clamp(pose.Pitch() + e.motion.yrel * 0.2f, -89.0f, 89.0f));

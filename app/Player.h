@@ -7,6 +7,8 @@
 
 #include "app/ExitReason.h"
 #include "app/PlayerOptions.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 class FrameCapture;
@@ -60,6 +62,8 @@ class Player {
     void Progress(const std::string& text);
     // Esc closes an open menu first; with none open it ends the run.
     void HandleEscape();
+    // Shows or hides the frame-rate read-out and the console (F3 in the window).
+    void ToggleDiagnostics();
     // F12: the frame as shown, into the output folder's screenshots/.
     void Screenshot();
     void PrintEnd(ExitReason::Kind reason, const std::string& why);
@@ -99,7 +103,9 @@ class Player {
     bool quitAsked_ = false;
     // Why the run stopped early, when it did (closed window, Esc, a script's key).
     std::string quitBy_;
-    std::string lookAt_;  // the viewer script's object to keep looking at
+    engine::Ref<engine::SceneObject> diagnostics_;
+    bool autopilot_ = false;  // the viewer script handed the head to the autopilot
+    std::string lookAt_;      // the viewer script's object to keep looking at
 };
 
 }  // namespace app

@@ -33,6 +33,7 @@ std::string PlayerOptions::Usage() {
            "                 [--ca-file FILE] [--config FILE] [--viewer autopilot|FILE]\n"
            "                 [--rides N] [--max-seconds S] [--language NAME]\n"
            "                 [--width W] [--height H] [--dpi D] [--no-gyro] [--gamepad NAME]\n"
+           "                 [--diagnostics]\n"
            "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n";
 }
 
@@ -143,6 +144,8 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
             o.mode = Mode::kWindow;
         } else if (a == "--no-gyro") {
             o.noGyro = true;
+        } else if (a == "--diagnostics") {
+            o.diagnostics = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (auto it = valued.find(a); it != valued.end()) {

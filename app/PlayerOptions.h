@@ -30,6 +30,7 @@ struct PlayerOptions {
     int height = 720;
     float dpi = 400.0f;
     bool noGyro = false;
+    bool diagnostics = false;  // the frame-rate read-out and the console from the start
     std::string gamepad;
     double fixedStep = 1.0 / 60.0;
     unsigned seed = 1;

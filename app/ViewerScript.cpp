@@ -45,15 +45,24 @@ std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::st
                     return std::nullopt;
                 }
                 (k == "yaw" ? step.yaw : step.pitch) = it->get<float>();
-            } else if (k == "lookAt" || k == "key" || k == "press" || k == "into") {
+            } else if (k == "lookAt" || k == "key" || k == "press" || k == "into" || k == "when" ||
+                       k == "whenGone") {
                 if (!it->is_string() || it->get<std::string>().empty()) {
                     error = where + ": \"" + k + "\" must be a name";
                     return std::nullopt;
                 }
-                (k == "lookAt"  ? step.lookAt
-                 : k == "key"   ? step.key
-                 : k == "press" ? step.press
-                                : step.into) = it->get<std::string>();
+                (k == "lookAt"     ? step.lookAt
+                 : k == "key"      ? step.key
+                 : k == "press"    ? step.press
+                 : k == "when"     ? step.when
+                 : k == "whenGone" ? step.whenGone
+                                   : step.into) = it->get<std::string>();
+            } else if (k == "autopilot") {
+                if (!it->is_boolean()) {
+                    error = where + ": \"autopilot\" must be true or false";
+                    return std::nullopt;
+                }
+                step.autopilot = it->get<bool>();
             } else if (k == "tapAt") {
                 const bool point = it->is_array() && it->size() == 2 &&
                                    std::all_of(it->begin(), it->end(), [](const auto& v) {
@@ -107,12 +116,6 @@ std::optional<ViewerScript> ViewerScript::Load(const std::string& path, std::str
     std::stringstream text;
     text << in.rdbuf();
     return Parse(text.str(), error);
-}
-
-std::vector<const ViewerScript::Step*> ViewerScript::TakeDue(double time) {
-    std::vector<const Step*> due;
-    while (next_ < steps_.size() && steps_[next_].at <= time) due.push_back(&steps_[next_++]);
-    return due;
 }
 
 }  // namespace app
