@@ -148,6 +148,10 @@ void ZKUIBase::OnAccountToggleClick() {
     if (engine::SceneObject* p = SettingsPanel.Get()) p->SetActive(false);
 }
 
+engine::GuiRect ZKUIBase::ButtonRect(float w, float h) {
+    return engine::GuiRect(w * 0.5f - w * 0.04f, h - w * 0.08f, w * 0.08f, w * 0.08f);
+}
+
 void ZKUIBase::OnGui() {
     if (IsOpen()) return;
     engine::Runtime& rt = GetRuntime();
@@ -158,8 +162,7 @@ void ZKUIBase::OnGui() {
                     lineTex);
     engine::Gui::StateScope keep(gui);
     gui.skin.label.alignment = engine::TextAnchor::kMiddleCenter;
-    if (gui.Button(engine::GuiRect(w * 0.5f - w * 0.04f, h - w * 0.08f, w * 0.08f, w * 0.08f),
-                   SetupTex, gui.skin.label)) {
+    if (gui.Button(ButtonRect(w, h), SetupTex, gui.skin.label)) {
         StartSequence(OpenOrClose());
         if (ZKUIUserPanel* panel = ZKUIUserPanel::Instance()) panel->StartPanel();
     }

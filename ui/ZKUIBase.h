@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/imgui/GuiTypes.h"
 #include "engine/render/Texture.h"
 
 namespace ui {
@@ -47,6 +48,8 @@ class ZKUIBase : public engine::Component {
     void ApplyAnimationStep(int k);
     engine::Sequence OpenOrClose();
     bool IsOpen() const;
+    // Where the open button is drawn on a screen of w x h pixels (origin top-left).
+    static engine::GuiRect ButtonRect(float w, float h);
 
     void OnCreated() override;
     void OnGui() override;

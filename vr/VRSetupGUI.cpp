@@ -38,6 +38,7 @@ void VRSetupGUI::Describe(engine::TypeBuilder<VRSetupGUI>& t) {
     t.Field("enableCompass", &VRSetupGUI::enableCompass);
     t.Field("HMDtoggle", &VRSetupGUI::HMDtoggle);
     t.Field("lensDistance", &VRSetupGUI::lensDistance);
+    t.Field("buttonShift", &VRSetupGUI::buttonShift);
     t.Method("ToggleVRDevice", &VRSetupGUI::ToggleVRDevice);
     t.Method("ToggleParameters", &VRSetupGUI::ToggleParameters);
     t.Method("ToogleVRDevice_FullScreen", &VRSetupGUI::ToogleVRDevice_FullScreen);
@@ -100,6 +101,11 @@ void VRSetupGUI::OnSetupPressed() {
     }
 }
 
+engine::GuiRect VRSetupGUI::ButtonRect(float w, float h) const {
+    return engine::GuiRect(w * 0.5f - w * 0.025f + w * buttonShift, h - w * 0.05f, w * 0.05f,
+                           w * 0.05f);
+}
+
 void VRSetupGUI::OnGui() {
     if (!RigLive()) return;
     engine::Runtime& rt = GetRuntime();
@@ -113,9 +119,7 @@ void VRSetupGUI::OnGui() {
     {
         engine::Gui::StateScope keep(gui);
         gui.skin.label.alignment = engine::TextAnchor::kMiddleCenter;
-        pressed =
-            gui.Button(engine::GuiRect(w * 0.5f - w * 0.025f, h - w * 0.05f, w * 0.05f, w * 0.05f),
-                       setupTex, gui.skin.label);
+        pressed = gui.Button(ButtonRect(w, h), setupTex, gui.skin.label);
     }
     if (pressed) OnSetupPressed();
 }

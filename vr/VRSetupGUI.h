@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/imgui/GuiTypes.h"
 
 namespace engine {
 template <class T>
@@ -33,6 +34,12 @@ class VRSetupGUI : public engine::Component {
     engine::Ref<engine::SceneObject> tempEventSystem;
     // Millimetres per viewer type: full screen, the maker's viewer, Cardboard, Gear VR.
     std::vector<float> lensDistance{0.0f, 55.0f, 56.0f, 60.0f};
+    // Sideways shift of the setup button, as a fraction of the screen width: a scene that also
+    // shows the menu overlay's button at the same foot of the divider moves this one aside.
+    float buttonShift = 0.0f;
+
+    // Where the setup button is drawn on a screen of w x h pixels (origin top-left).
+    engine::GuiRect ButtonRect(float w, float h) const;
 
     void ToggleVRDevice(bool on);
     void ToggleParameters(bool on);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <set>
 
+#include "app/PhoneInputSource.h"
+#include "engine/canvas/Canvas.h"
+#include "engine/canvas/EventSystem.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshFilter.h"
@@ -15,7 +18,9 @@
 #include "tests/shipped/ShippedFixture.h"
 #include "vr/ChangeCameraEye.h"
 #include "vr/VRCalibration.h"
+#include "vr/VRInputModule.h"
 #include "vr/VR_UIpointer.h"
+#include "vr/VR_canvasUIcontroller.h"
 
 namespace {
 
@@ -69,6 +74,18 @@ class ShippedScenes : public ShippedFixture {
             ASSERT_NE(ui, nullptr) << "UI camera";
             EXPECT_NE(ui->GetComponent<engine::Camera>(), nullptr);
             EXPECT_EQ(vr::ZelkorController::State().vrCamera.Get(), rig);
+            // Gaze input: the controller on the rig root, the event system with its gaze
+            // module, and every world-space canvas (shown now or later) bound to the UI camera.
+            EXPECT_NE(rig->Owner().GetComponent<vr::VR_canvasUIcontroller>(), nullptr)
+                << "canvas controller on the rig root";
+            auto* events = rt().FindObjectOfType<engine::EventSystem>();
+            ASSERT_NE(events, nullptr) << "event system";
+            EXPECT_NE(events->Owner().GetComponent<vr::VRInputModule>(), nullptr);
+            for (auto* canvas : rt().FindObjectsOfType<engine::Canvas>(true)) {
+                if (canvas->renderMode != engine::CanvasRenderMode::kWorldSpace) continue;
+                EXPECT_EQ(canvas->worldCamera.Get(), ui->GetComponent<engine::Camera>())
+                    << "world-space canvas " << canvas->Owner().Name();
+            }
 
             const auto allowed = AllowedInView(*rig);
             const Vec3 eye = rig->vrCameraHeading()->Position();
@@ -228,6 +245,86 @@ TEST_F(ShippedScenes, TheMarkerGuidesFromEveryStageEndAndTheEyesStayMatched) {
     }
     EXPECT_EQ(mismatchFrames, 0) << firstMismatch;
     EXPECT_EQ(shownPhases, stages + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// At the end of the ride the rider looks at the restart control until gaze dwell presses it,
+// and rides the first stage again without touching the phone.
+TEST_F(ShippedScenes, GazeDwellOnTheRestartControlRidesAgain) {
+    ASSERT_TRUE(Enter(BuildIndexOf("party"), 1));
+    auto* director = rt().FindObjectOfType<ride::ControllCamera>();
+    ASSERT_NE(director, nullptr);
+    const int last = static_cast<int>(director->keyObjs.size()) - 1;
+    for (int i = 0; i < 4000 && (director->partNumber < last || director->start); ++i)
+        AutopilotStep();
+    ASSERT_EQ(director->partNumber, last);
+    ASSERT_FALSE(director->start);
+    SceneObject* button = rt().FindObject("RestartButton");
+    ASSERT_NE(button, nullptr) << "the restart control shows at the end of the ride";
+    auto* gaze = rt().FindObjectOfType<vr::VRInputModule>();
+    ASSERT_NE(gaze, nullptr) << "the rig's canvas controller brought the gaze module";
+    EXPECT_TRUE(gaze->Enabled());
+    int frames = 0;
+    for (; frames < 200 && director->restartObject->ActiveSelf(); ++frames) {
+        app::Autopilot::TurnTowards(*pose, button->GetTransform().Position(), 4.0f);
+        rt().Step();
+        ASSERT_EQ(rt().Scenes().ActiveSceneName(), "party") << "the exit door was chosen";
+    }
+    ASSERT_FALSE(director->restartObject->ActiveSelf()) << "not pressed by gaze";
+    // Dwell 2 s on the control (plus the turn to it).
+    EXPECT_GE(frames * kStep, 2.0f);
+    EXPECT_EQ(director->partNumber, 0);
+    for (const auto& key : director->keyObjs) EXPECT_TRUE(key->ActiveSelf());
+    for (int i = 0; i < 400 && !director->start; ++i) AutopilotStep();
+    EXPECT_TRUE(director->start);
+    EXPECT_EQ(director->partNumber, 1) << "the first stage again";
+}
+
+}  // namespace
+
+namespace {
+
+// A phone with no gyroscope: its accelerometer and compass follow the viewer's head, and the
+// autopilot rides all five stages through the tilt and heading path to the exit.
+TEST_F(ShippedScenes, WithoutAGyroscopeTheHeadFollowsTheViewerAndTheRideCompletes) {
+    rt().Service<engine::Input>().SetSource(std::make_shared<app::PhoneInputSource>(
+        input, false, "", [this] { return pose->Orientation(0); }));
+    ASSERT_TRUE(Enter(BuildIndexOf("party"), 1));
+    auto* director = rt().FindObjectOfType<ride::ControllCamera>();
+    auto* rig = rt().FindObjectOfType<vr::VRCamera>();
+    ASSERT_TRUE(director && rig);
+    ASSERT_TRUE(rig->noGyroscope);
+    SceneObject* plane = rig->Owner().Find("VRCamera/WarningPlane");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_TRUE(plane->ActiveSelf()) << "the warning shows on a phone without a gyroscope";
+
+    // The head takes the viewer's tilt, and turns as the viewer turns from where the compass
+    // was first read.
+    rt().RunFrames(8);
+    const float yaw0 = engine::Math::ToEuler(rig->vrCameraHeading()->LocalRotation()).y;
+    pose->SetYawPitchRoll(pose->Yaw() + 40.0f, 20.0f);
+    rt().RunFrames(64);
+    const Vec3 e = rig->vrCameraHeading()->LocalEulerAngles();
+    EXPECT_NEAR(engine::Math::DeltaAngle(yaw0, e.y), 40.0f, 1.0f);
+    EXPECT_NEAR(engine::Math::DeltaAngle(0.0f, e.x), 20.0f, 1.0f);
+
+    const int stages = static_cast<int>(director->keyObjs.size()) - 1;
+    int started = 0;
+    bool wasStarted = false;
+    for (int i = 0; i < 20000 && rt().Scenes().ActiveSceneName() == "party"; ++i) {
+        AutopilotStep();
+        if (rt().FindObjectOfType<ride::ControllCamera>() != director) break;
+        started += director->start && !wasStarted;
+        wasStarted = director->start;
+        if (i == 12 * 32) {
+            EXPECT_FALSE(plane->ActiveSelf()) << "the warning goes after 10 s";
+        }
+    }
+    EXPECT_EQ(started, stages);
+    EXPECT_NE(rt().Scenes().ActiveSceneName(), "party") << "the exit loads the next scene";
 }
 
 }  // namespace
