@@ -44,14 +44,20 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
         {"serve",
-         {"usage: waspparty-service serve --db FILE --client ID --client-secret-file F\n"
-          "         [--listen HOST:PORT] [--translations DIR] [--tls-cert F --tls-key F]\n"
-          "         [--skew SECONDS]\n"
+         {"usage: waspparty-service serve --db FILE|postgresql://... --client ID\n"
+          "         --client-secret-file F [--listen HOST:PORT] [--translations DIR]\n"
+          "         [--tls-cert F --tls-key F] [--skew SECONDS] [--shared-clients ID,ID...]\n"
+          "         [--max-connections N] [--max-connections-per-address N] [--config FILE]\n"
           "  Prints the bound base URL on its first line, then one line per request on\n"
           "  standard error. --listen defaults to 127.0.0.1:0 (a free port); --skew, the\n"
-          "  allowed distance of a request's timestamp from this clock, to 300.\n",
+          "  allowed distance of a request's timestamp from this clock, to 300.\n"
+          "  --shared-clients names credentials that several installations share: they\n"
+          "  upload events but may neither sign in nor read user information.\n"
+          "  --config reads a JSON object of these options without their dashes\n"
+          "  ({\"db\": \"...\", \"listen\": \"0.0.0.0:8443\"}); the command line wins.\n",
           {"--db", "--client", "--client-secret-file", "--listen", "--translations", "--tls-cert",
-           "--tls-key", "--skew"},
+           "--tls-key", "--skew", "--shared-clients", "--max-connections",
+           "--max-connections-per-address", "--config"},
           {"--db", "--client", "--client-secret-file"}}},
         {"adduser",
          {"usage: waspparty-service adduser --db FILE --email E --password-file F\n"
@@ -98,6 +104,8 @@ bool ParseOptions(const std::string& name, const Command& command,
         }
         ++i;
     }
+    // A config file may hold the required options; they are checked once it is read.
+    if (out.count("--config") != 0) return true;
     for (const std::string& r : command.required) {
         if (out.count(r) == 0) {
             err << "waspparty-service " << name << ": " << r << " is required\n" << command.usage;
@@ -163,7 +171,53 @@ bool IsLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
-int Serve(const Options& o, std::ostream& out, std::ostream& err) {
+// Options missing from the command line taken from a JSON config file.
+bool MergeConfig(const Command& command, Options& o, std::ostream& err) {
+    auto at = o.find("--config");
+    if (at == o.end()) return true;
+    const std::string path = at->second;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "waspparty-service serve: cannot read " << path << "\n";
+        return false;
+    }
+    std::string text(1024 * 1024 + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    const nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
+    if (text.size() > 1024 * 1024 || !config.is_object()) {
+        err << "waspparty-service serve: " << path << " is not a JSON object of options\n";
+        return false;
+    }
+    for (const auto& [key, value] : config.items()) {
+        const std::string option = "--" + key;
+        if (option == "--config" || command.options.count(option) == 0) {
+            err << "waspparty-service serve: " << path << ": unknown option '" << key << "'\n";
+            return false;
+        }
+        std::string v;
+        if (value.is_string()) {
+            v = value.get<std::string>();
+        } else if (value.is_number_integer()) {
+            v = std::to_string(value.get<std::int64_t>());
+        } else {
+            err << "waspparty-service serve: " << path << ": " << key
+                << " wants a text or a whole number\n";
+            return false;
+        }
+        o.emplace(option, v);  // the command line wins
+    }
+    for (const std::string& r : command.required) {
+        if (o.count(r) == 0) {
+            err << "waspparty-service serve: " << r << " is required\n" << command.usage;
+            return false;
+        }
+    }
+    return true;
+}
+
+int Serve(Options o, std::ostream& out, std::ostream& err) {
+    if (!MergeConfig(Commands().at("serve"), o, err)) return 2;
     ServiceServer::Settings s;
     s.databasePath = o.at("--db");
     std::string secret;
@@ -182,6 +236,28 @@ int Serve(const Options& o, std::ostream& out, std::ostream& err) {
             return 2;
         }
         s.skewSeconds = skew;
+    }
+    if (auto it = o.find("--shared-clients"); it != o.end()) {
+        std::string_view rest = it->second;
+        while (!rest.empty()) {
+            const size_t comma = rest.find(',');
+            const std::string id(rest.substr(0, comma));
+            if (!id.empty()) s.sharedClients.insert(id);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    for (const auto& [option, field] :
+         {std::pair{"--max-connections", &s.limits.maxConnections},
+          std::pair{"--max-connections-per-address", &s.limits.maxConnectionsPerAddress}}) {
+        auto it = o.find(option);
+        if (it == o.end()) continue;
+        std::int64_t n = 0;
+        if (!ParseInt(it->second, 1, 100'000, n)) {
+            err << "waspparty-service serve: " << option << " wants a count from 1 to 100000, not '"
+                << it->second << "'\n";
+            return 2;
+        }
+        *field = static_cast<size_t>(n);
     }
     if (auto it = o.find("--translations"); it != o.end()) s.translationsFolder = it->second;
     if (auto it = o.find("--tls-cert"); it != o.end()) s.tlsCertPath = it->second;

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 
@@ -24,9 +25,13 @@ bool IsStampText(const std::string& s) {
         if (kShape[i] == 'd' ? !IsDigit(s[i]) : s[i] != kShape[i]) return false;
     }
     auto two = [&](size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
+    const int year = two(0) * 100 + two(2);
     const int month = two(5), day = two(8), hour = two(11), minute = two(14), second = two(17);
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 &&
-           second <= 60;
+    // A real calendar day: 2024-02-31 is no time at all.
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    return date.ok() && hour <= 23 && minute <= 59 && second <= 60;
 }
 
 bool ReadRecord(const nlohmann::json& item, size_t index, EventRecord& out, std::string* problem) {

@@ -6,6 +6,26 @@
 
 namespace devservice {
 
+RequestAuthenticator::Verdict RequestAuthenticator::CheckHead(std::string_view authorization,
+                                                              platform::UtcTime now) const {
+    using service::RequestSignature;
+    Verdict v;
+    v.failure = "InvalidSign";
+    auto header = RequestSignature::ParseAuthHeader(authorization);
+    if (!header || header->algorithm != RequestSignature::kAlgorithm) return v;
+    if (header->timestamp > std::numeric_limits<std::int32_t>::max()) return v;
+    if (clients_.count(header->clientId) == 0) return v;
+    const std::int64_t skew = header->timestamp - now.unixSeconds;
+    if (skew > skewSeconds_ || skew < -skewSeconds_) {
+        v.failure = "RequestExpired";
+        return v;
+    }
+    v.accepted = true;
+    v.clientId = header->clientId;
+    v.failure.clear();
+    return v;
+}
+
 RequestAuthenticator::Verdict RequestAuthenticator::Check(const Request& request,
                                                           platform::UtcTime now) const {
     using service::RequestSignature;

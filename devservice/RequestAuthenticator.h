@@ -32,7 +32,12 @@ class RequestAuthenticator {
     RequestAuthenticator(std::map<std::string, std::string> clients, std::int64_t skewSeconds)
         : clients_(std::move(clients)), skewSeconds_(skewSeconds) {}
 
+    // What the head alone shows: the header's form, a known client, a timestamp inside the
+    // window. Runs before the body is read, so a stranger's upload is refused unread.
+    Verdict CheckHead(std::string_view authorization, platform::UtcTime now) const;
+    // The whole check, signature over the body included.
     Verdict Check(const Request& request, platform::UtcTime now) const;
+    bool Knows(const std::string& clientId) const { return clients_.count(clientId) != 0; }
 
   private:
     std::map<std::string, std::string> clients_;

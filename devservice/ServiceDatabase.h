@@ -2,20 +2,18 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "devservice/EventRecord.h"
 
-struct sqlite3;
-
 namespace devservice {
 
-// The service's SQLite store: users, which user each client's device signed in as, and the
-// received event batches. Every statement is prepared with bound values. Safe to share between
-// the server's threads.
+// The service's store: users, which user each client's device signed in as, the received
+// event batches and the sign-ins already seen. A SQLite file (the embedded default) or a
+// PostgreSQL database (several service processes on one store). Every value reaches the
+// database as a bound parameter. Safe to share between the server's threads.
 class ServiceDatabase {
   public:
     struct User {
@@ -37,45 +35,45 @@ class ServiceDatabase {
 
     enum class Outcome { Done, AlreadyThere, NotFound, Failed };
 
-    ~ServiceDatabase();
-    ServiceDatabase(const ServiceDatabase&) = delete;
-    ServiceDatabase& operator=(const ServiceDatabase&) = delete;
+    virtual ~ServiceDatabase() = default;
 
-    // Opens or creates the file and its tables; empty with `error` set when it cannot.
-    static std::unique_ptr<ServiceDatabase> Open(const std::string& path, std::string& error);
+    // A "postgresql://" or "postgres://" location is a PostgreSQL connection URI; anything
+    // else is the path of a SQLite file. Opens or creates the store and its tables; empty
+    // with `error` set when it cannot.
+    static std::unique_ptr<ServiceDatabase> Open(const std::string& location, std::string& error);
+    static bool IsPostgres(const std::string& location);
 
     // AlreadyThere when the e-mail (ASCII case ignored) is taken.
-    Outcome AddUser(const User& user);
-    Outcome SetUserStatus(const std::string& email, const std::string& status);
+    virtual Outcome AddUser(const User& user) = 0;
+    virtual Outcome SetUserStatus(const std::string& email, const std::string& status) = 0;
     // Failed on a storage error; NotFound leaves `out` empty.
-    Outcome FindUserByEmail(const std::string& email, User& out);
-    Outcome FindUserByGuid(const std::string& guid, User& out);
+    virtual Outcome FindUserByEmail(const std::string& email, User& out) = 0;
+    virtual Outcome FindUserByGuid(const std::string& guid, User& out) = 0;
 
     // Records that the calling client's device is signed in to the user.
-    Outcome MarkSignedIn(const std::string& clientId, const std::string& deviceToken,
-                         const std::string& userGuid, const std::string& at);
+    virtual Outcome MarkSignedIn(const std::string& clientId, const std::string& deviceToken,
+                                 const std::string& userGuid, const std::string& at) = 0;
     // The user last signed in through the client.
-    Outcome SignedInUser(const std::string& clientId, User& out);
+    virtual Outcome SignedInUser(const std::string& clientId, User& out) = 0;
 
     // All records of one batch in one transaction; AlreadyThere (nothing stored) when a batch
-    // with that digest was stored before.
-    Outcome StoreBatch(const std::string& sha256, const std::string& receivedAt,
-                       const std::vector<EventRecord>& records);
-    Outcome Events(std::vector<StoredEvent>& out);
+    // with that digest was stored before. `receivedAt` is the service's own clock text.
+    virtual Outcome StoreBatch(const std::string& sha256, const std::string& receivedAt,
+                               const std::vector<EventRecord>& records) = 0;
+    virtual Outcome Events(std::vector<StoredEvent>& out) = 0;
 
-    // SQLite's own quick check of the file; false with `error` naming the damage.
-    bool Check(std::string& error);
+    // Remembers a signed sign-in until `expiresAt` (Unix seconds); AlreadyThere when the same
+    // client's same signature is remembered, which is a replay. Forgets what has expired.
+    virtual Outcome RememberSignIn(const std::string& clientId, const std::string& signature,
+                                   std::int64_t expiresAt, std::int64_t now) = 0;
+
+    // A trivial query answers: for health checks.
+    virtual bool Reachable() = 0;
+    // The store's own check of itself; false with `error` naming the damage.
+    virtual bool Check(std::string& error) = 0;
 
     // The last storage error, for the log.
-    std::string LastError() const;
-
-  private:
-    explicit ServiceDatabase(sqlite3* db);
-    Outcome FindUser(const char* sql, const std::string& key, User& out);
-
-    sqlite3* db_ = nullptr;
-    mutable std::mutex mutex_;
-    std::string lastError_;
+    virtual std::string LastError() const = 0;
 };
 
 }  // namespace devservice

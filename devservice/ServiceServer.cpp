@@ -1,14 +1,11 @@
 #include "devservice/ServiceServer.h"
 
-#include <httplib.h>
-
-#include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "devservice/EmailRule.h"
 #include "devservice/EventBatch.h"
+#include "devservice/HttpServer.h"
 #include "devservice/PasswordHash.h"
 #include "devservice/RequestAuthenticator.h"
 #include "devservice/ServiceDatabase.h"
@@ -27,20 +24,53 @@ using Outcome = ServiceDatabase::Outcome;
 constexpr const char* kJsonType = "application/json; charset=UTF-8";
 constexpr size_t kMinPasswordLength = 6;
 
-void Reply(httplib::Response& res, int status, const json& envelope) {
+using Request = IncomingRequest;
+using Response = OutgoingReply;
+
+void Reply(Response& res, int status, const json& envelope) {
     res.status = status;
-    res.set_content(envelope.dump(), kJsonType);
+    res.contentType = kJsonType;
+    res.body = envelope.dump();
 }
 
-void Fail(httplib::Response& res, int status, const std::string& code,
-          const std::string& detail = {}) {
+void Fail(Response& res, int status, const std::string& code, const std::string& detail = {}) {
     json envelope = {{"status", "error"}, {"message", code}};
     if (!detail.empty()) envelope["detail"] = detail;
     Reply(res, status, envelope);
 }
 
-void Succeed(httplib::Response& res, json data) {
+Response Failure(int status, const std::string& code, const std::string& detail = {}) {
+    Response res;
+    Fail(res, status, code, detail);
+    return res;
+}
+
+void Succeed(Response& res, json data) {
     Reply(res, 200, json{{"status", "success"}, {"data", std::move(data)}});
+}
+
+bool BodyFollows(const Request& req) {
+    if (req.HeaderCount("transfer-encoding") > 0) return true;
+    const auto length = req.Header("content-length");
+    return req.HeaderCount("content-length") > 0 && (!length || *length != "0");
+}
+
+enum class Route { Unknown, Health, Ping, SignIn, UserInfo, Events, Translations };
+
+Route RouteOf(const Request& req) {
+    const std::string& p = req.path;
+    if (req.method == "GET") {
+        if (p == "/healthz") return Route::Health;
+        if (p == "/v3/_ping") return Route::Ping;
+        if (p == "/v3/translations/menu") return Route::Translations;
+        static constexpr std::string_view kUsers = "/v3/users/";
+        if (p.rfind(kUsers, 0) == 0 && p.find('/', kUsers.size()) == std::string::npos)
+            return Route::UserInfo;
+    } else if (req.method == "POST") {
+        if (p == "/v3/users/signin/device") return Route::SignIn;
+        if (p == "/v3/events/batch") return Route::Events;
+    }
+    return Route::Unknown;
 }
 
 // Log fields come from the network: keep them on one line and short.
@@ -69,8 +99,7 @@ struct ServiceServer::Impl {
     std::unique_ptr<ServiceDatabase> db;
     std::unique_ptr<RequestAuthenticator> auth;
     std::unique_ptr<TranslationStore> translations;
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    std::unique_ptr<HttpServer> server;
     int port = 0;
     bool tls = false;
     std::mutex logMutex;
@@ -89,11 +118,11 @@ struct ServiceServer::Impl {
         }
     }
 
-    void LogRequest(const httplib::Request& req, const httplib::Response& res) {
+    void LogRequest(const Request& req, const Response& res) {
         std::string client = "-";
-        if (auto h =
-                service::RequestSignature::ParseAuthHeader(req.get_header_value("Authorization")))
-            client = Printable(h->clientId, 64);
+        if (auto a = req.Header("authorization"))
+            if (auto h = service::RequestSignature::ParseAuthHeader(*a))
+                client = Printable(h->clientId, 64);
         std::string result = "-";
         std::string detail;
         const json reply = json::parse(res.body, nullptr, false);
@@ -108,24 +137,21 @@ struct ServiceServer::Impl {
             if (d != reply.end() && d->is_string())
                 detail = " (" + Printable(d->get<std::string>()) + ")";
         }
-        Log(platform::UtcFormat::W3CDateMilliseconds(Now()) + " " + Printable(req.remote_addr, 64) +
-            " " + Printable(req.method, 16) + " " + Printable(req.target) + " " +
-            std::to_string(res.status) + " client=" + client + " " + result + detail);
+        Log(platform::UtcFormat::W3CDateMilliseconds(Now()) + " " +
+            Printable(req.remoteAddress, 64) + " " + Printable(req.method, 16) + " " +
+            Printable(req.target) + " " + std::to_string(res.status) + " client=" + client + " " +
+            result + detail);
     }
 
     // The verified caller's id, or empty after answering 401.
-    std::string Authenticate(const httplib::Request& req, httplib::Response& res) {
-        std::string_view target = req.target;
-        const size_t q = target.find('?');
+    std::string Authenticate(const Request& req, Response& res) {
         RequestAuthenticator::Request r;
         r.verb = req.method;
-        r.path = target.substr(0, q);
-        r.query = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+        r.path = req.path;
+        r.query = req.query;
         r.body = req.body;
-        const std::string header = req.get_header_value("Authorization");
-        r.authorization = header;
-        // A header given twice is ambiguous; refuse it rather than pick one.
-        if (req.get_header_value_count("Authorization") != 1) r.authorization = {};
+        // A header given twice is ambiguous: Header() gives nothing then, which is refused.
+        r.authorization = req.Header("authorization").value_or(std::string_view());
         const auto verdict = auth->Check(r, Now());
         if (!verdict.accepted) {
             Fail(res, 401, verdict.failure);
@@ -134,16 +160,35 @@ struct ServiceServer::Impl {
         return verdict.clientId;
     }
 
-    void StorageFailed(httplib::Response& res) { Fail(res, 500, "DatabaseError", db->LastError()); }
+    void StorageFailed(Response& res) { Fail(res, 500, "DatabaseError", db->LastError()); }
 
-    void Ping(const httplib::Request& req, httplib::Response& res) {
+    void Ping(const Request& req, Response& res) {
         if (Authenticate(req, res).empty()) return;
         Succeed(res, json{{"ping", 1}});
     }
 
-    void SignIn(const httplib::Request& req, httplib::Response& res) {
+    // Several phones behind one credential are one device to this service: none may see the
+    // user another signed in to.
+    bool RefuseShared(const std::string& client, Response& res) {
+        if (settings.sharedClients.count(client) == 0) return false;
+        Fail(res, 403, "SharedCredential",
+             "this client credential is shared by several installations; make one per "
+             "installation to sign in");
+        return true;
+    }
+
+    void SignIn(const Request& req, Response& res) {
         const std::string client = Authenticate(req, res);
-        if (client.empty()) return;
+        if (client.empty() || RefuseShared(client, res)) return;
+        // An identical signed sign-in is a replay: the app signs each attempt afresh.
+        const auto header = service::RequestSignature::ParseAuthHeader(
+            req.Header("authorization").value_or(std::string_view()));
+        if (!header) return Fail(res, 401, "InvalidSign");
+        const Outcome fresh =
+            db->RememberSignIn(client, header->signature,
+                               header->timestamp + settings.skewSeconds + 1, Now().unixSeconds);
+        if (fresh == Outcome::Failed) return StorageFailed(res);
+        if (fresh == Outcome::AlreadyThere) return Fail(res, 409, "RequestReplayed");
         const json body = json::parse(req.body, nullptr, false);
         if (body.is_discarded() || !body.is_object()) return Fail(res, 400, "InvalidJsonData");
         auto field = [&](const char* name) -> const json* {
@@ -181,13 +226,11 @@ struct ServiceServer::Impl {
         Succeed(res, json{{"userGuid", user.guid}, {"deviceStatus", "confirmed"}});
     }
 
-    void UserInfo(const httplib::Request& req, httplib::Response& res) {
+    void UserInfo(const Request& req, Response& res) {
         const std::string client = Authenticate(req, res);
-        if (client.empty()) return;
+        if (client.empty() || RefuseShared(client, res)) return;
         static constexpr std::string_view kPrefix = "/v3/users/";
-        std::string_view target = req.target;
-        target = target.substr(0, target.find('?'));
-        const std::string id(target.substr(std::min(kPrefix.size(), target.size())));
+        const std::string id = req.path.substr(std::min(kPrefix.size(), req.path.size()));
 
         ServiceDatabase::User user;
         const Outcome signedIn = db->SignedInUser(client, user);
@@ -209,7 +252,7 @@ struct ServiceServer::Impl {
         Succeed(res, std::move(data));
     }
 
-    void Events(const httplib::Request& req, httplib::Response& res) {
+    void Events(const Request& req, Response& res) {
         if (Authenticate(req, res).empty()) return;
         std::string problem;
         auto records = EventBatch::Parse(req.body, &problem);
@@ -225,9 +268,9 @@ struct ServiceServer::Impl {
                           {"batch", digest}});
     }
 
-    void Translations(const httplib::Request& req, httplib::Response& res) {
+    void Translations(const Request& req, Response& res) {
         if (Authenticate(req, res).empty()) return;
-        const std::string language = req.get_param_value("language");
+        const std::string language = req.QueryParam("language");
         json data;
         std::string problem;
         switch (translations->Table(language, data, &problem)) {
@@ -240,38 +283,66 @@ struct ServiceServer::Impl {
         }
     }
 
-    void Routes() {
-        httplib::Server& s = *server;
-        s.set_payload_max_length(settings.maxBodyBytes);
-        s.set_keep_alive_timeout(2);
-        s.Get("/v3/_ping", [this](const auto& q, auto& r) { Ping(q, r); });
-        s.Post("/v3/users/signin/device", [this](const auto& q, auto& r) { SignIn(q, r); });
-        s.Get(R"(/v3/users/[^/]*)", [this](const auto& q, auto& r) { UserInfo(q, r); });
-        s.Post("/v3/events/batch", [this](const auto& q, auto& r) { Events(q, r); });
-        s.Get("/v3/translations/menu", [this](const auto& q, auto& r) { Translations(q, r); });
-        s.set_error_handler(httplib::Server::HandlerWithResponse(
-            [](const httplib::Request&, httplib::Response& res) {
-                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-                switch (res.status) {
-                    case 413:
-                        Fail(res, 413, "PayloadTooLarge");
-                        break;
-                    case 404:
-                        Fail(res, 404, "NotFound");
-                        break;
-                    case 400:
-                        Fail(res, 400, "InvalidJsonData");
-                        break;
-                    default:
-                        Fail(res, res.status, "ServerError");
-                        break;
-                }
-                return httplib::Server::HandlerResponse::Handled;
-            }));
-        s.set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                   std::exception_ptr) { Fail(res, 500, "ServerError"); });
-        s.set_logger(
-            [this](const httplib::Request& q, const httplib::Response& r) { LogRequest(q, r); });
+    // The head alone: unknown routes and strangers are refused before a body byte is read.
+    std::optional<Response> CheckHead(const Request& req) {
+        const Route route = RouteOf(req);
+        std::optional<Response> refusal;
+        if (route == Route::Unknown) {
+            refusal = Failure(404, "NotFound");
+        } else if (route != Route::Health && BodyFollows(req)) {
+            // Without a body the whole check runs at once, so a forged request says nothing
+            // about the server's clock; with one, the window is checked before it is read.
+            const auto verdict =
+                auth->CheckHead(req.Header("authorization").value_or(std::string_view()), Now());
+            if (!verdict.accepted) refusal = Failure(401, verdict.failure);
+        }
+        if (refusal) LogRequest(req, *refusal);
+        return refusal;
+    }
+
+    void Health(Response& res) {
+        if (!db->Reachable()) return StorageFailed(res);
+        Succeed(res, json{{"healthy", true}});
+    }
+
+    Response Handle(const Request& req) {
+        Response res;
+        switch (RouteOf(req)) {
+            case Route::Health:
+                Health(res);
+                break;
+            case Route::Ping:
+                Ping(req, res);
+                break;
+            case Route::SignIn:
+                SignIn(req, res);
+                break;
+            case Route::UserInfo:
+                UserInfo(req, res);
+                break;
+            case Route::Events:
+                Events(req, res);
+                break;
+            case Route::Translations:
+                Translations(req, res);
+                break;
+            case Route::Unknown:
+                Fail(res, 404, "NotFound");
+                break;
+        }
+        LogRequest(req, res);
+        return res;
+    }
+
+    HttpServer::Callbacks Callbacks() {
+        HttpServer::Callbacks c;
+        c.check = [this](const Request& q) { return CheckHead(q); };
+        c.handler = [this](const Request& q) { return Handle(q); };
+        c.refusal = [](int status, const std::string& reason) { return Failure(status, reason); };
+        c.notice = [this](const std::string& line) {
+            Log(platform::UtcFormat::W3CDateMilliseconds(Now()) + " " + line);
+        };
+        return c;
     }
 };
 
@@ -306,49 +377,26 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
     const bool wantKey = !m.settings.tlsKeyPath.empty();
     if (wantCert != wantKey) return failed("HTTPS needs both a certificate and a key");
     m.tls = wantCert;
-    if (m.tls) {
-        auto ssl = std::make_unique<httplib::SSLServer>(m.settings.tlsCertPath.c_str(),
-                                                        m.settings.tlsKeyPath.c_str());
-        if (!ssl->is_valid()) return failed("cannot load the TLS certificate or key");
-        m.server = std::move(ssl);
-    } else {
-        m.server = std::make_unique<httplib::Server>();
-    }
-    m.Routes();
-
-    int bound = -1;
-    if (port == 0) {
-        bound = m.server->bind_to_any_port(m.settings.host);
-    } else if (m.server->bind_to_port(m.settings.host, port)) {
-        bound = port;
-    }
-    if (bound <= 0)
-        return failed("cannot listen on " + m.settings.host + ":" + std::to_string(port));
-    m.port = bound;
-    httplib::Server* server = m.server.get();
-    m.thread = std::thread([server] { server->listen_after_bind(); });
-    // Stop() only reaches a server whose accept loop has begun.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!server->is_running()) {
-        server->stop();
-        m.thread.join();
-        return failed("the server did not start");
-    }
+    HttpServer::Limits limits = m.settings.limits;
+    limits.maxBodyBytes = m.settings.maxBodyBytes;
+    m.server = std::make_unique<HttpServer>(limits, m.Callbacks());
+    std::string listenError;
+    const auto bound = m.server->Start(m.settings.host, port, m.settings.tlsCertPath,
+                                       m.settings.tlsKeyPath, &listenError);
+    if (!bound) return failed(listenError);
+    m.port = *bound;
     return bound;
 }
 
 void ServiceServer::Stop() {
     Impl& m = *impl_;
-    if (m.server) m.server->stop();
-    if (m.thread.joinable()) m.thread.join();
+    if (m.server) m.server->Stop();
     m.server.reset();
     m.db.reset();
     m.port = 0;
 }
 
-bool ServiceServer::Running() const { return impl_->server && impl_->server->is_running(); }
+bool ServiceServer::Running() const { return impl_->server && impl_->server->Running(); }
 
 int ServiceServer::Port() const { return impl_->port; }
 

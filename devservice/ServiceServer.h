@@ -6,8 +6,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "devservice/HttpServer.h"
 #include "platform/UtcClock.h"
 
 namespace devservice {
@@ -15,7 +17,8 @@ namespace devservice {
 class ServiceDatabase;
 
 // The maker's service on this machine: the signed /v3/ requests of the app over HTTP or HTTPS,
-// backed by one SQLite file. Start() serves on background threads until Stop().
+// backed by one SQLite file, and an unsigned GET /healthz for load balancers. Start() serves on
+// background threads until Stop().
 class ServiceServer {
   public:
     struct Settings {
@@ -24,6 +27,9 @@ class ServiceServer {
         std::string translationsFolder;
         // Client id -> secret; secrets are key material only, never logged or stored.
         std::map<std::string, std::string> clients;
+        // Client ids whose credential several installations share: they may upload events but
+        // neither sign in nor read user information.
+        std::set<std::string> sharedClients;
         std::int64_t skewSeconds = 300;
         // Null uses the system clock.
         std::shared_ptr<const platform::UtcClock> clock;
@@ -32,6 +38,8 @@ class ServiceServer {
         std::string tlsCertPath;
         std::string tlsKeyPath;
         std::size_t maxBodyBytes = 1024 * 1024;
+        // Caps on connections, heads and read times; its maxBodyBytes is the one above.
+        HttpServer::Limits limits;
         // One line per request; null writes to standard error.
         std::function<void(const std::string&)> log;
     };

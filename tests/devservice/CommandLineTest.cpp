@@ -112,6 +112,7 @@ TEST_F(Commands, AddUserTwiceAndConfirm) {
     EXPECT_EQ(
         RunTool({"confirm", "--db", settings.databasePath, "--email", "ann@party.example"}).code,
         0);
+    clock->seconds += 1;  // a new attempt is signed afresh; the same one again is a replay
     EXPECT_TRUE(signIn().Success());
     EXPECT_EQ(
         RunTool({"confirm", "--db", settings.databasePath, "--email", "bob@party.example"}).code,
@@ -148,6 +149,7 @@ TEST_F(Commands, NewClientWritesAPrivateSecretFileOnce) {
 }
 
 TEST_F(Commands, NeitherPasswordNorClientSecretReachLogOrDatabase) {
+    if (OnPostgres()) GTEST_SKIP() << "reads the SQLite file itself";
     const std::string password = "Pa55-word-unique-7f3";
     AddUser("ann@party.example", password, {"--first", "Ann"});
     ASSERT_TRUE(

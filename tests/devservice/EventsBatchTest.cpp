@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "devservice/CommandLine.h"
 #include "tests/devservice/ServiceFixture.h"
@@ -99,6 +100,8 @@ TEST_F(EventsBatch, MalformedBatchesAreRefusedAndNothingIsStored) {
         {"createdAt null", with("createdAt", nullptr)},
         {"createdAt other form", with("createdAt", "2017-12-31 23:59:58")},
         {"createdAt month 13", with("createdAt", "2017-13-31T23:59:58.042Z")},
+        {"createdAt 31 February", with("createdAt", "2024-02-31T12:00:00.000Z")},
+        {"createdAt 29 February of a common year", with("createdAt", "2023-02-29T12:00:00.000Z")},
     };
     for (const auto& c : cases) {
         const Reply r = Upload(c.body);
@@ -131,6 +134,31 @@ TEST_F(EventsBatch, AnEmptyBatchIsAcknowledged) {
     const Reply r = Upload("[]");
     EXPECT_TRUE(r.Success()) << r.http.body;
     EXPECT_EQ(r.envelope["data"]["stored"], 0);
+}
+
+TEST_F(EventsBatch, ARetryThatReachesAnotherServerIsStoredOnce) {
+    // Two servers on one store hold nothing of their own: the digest in the store decides.
+    ServiceServer other(settings);
+    std::string error;
+    ASSERT_TRUE(other.Start(0, &error)) << error;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 8; ++i)
+        bodies.push_back(
+            ordered_json::array({Event(40, "n" + std::to_string(i)), Event(6, "NextSession")})
+                .dump());
+    // Each batch reaches both servers at the same moment, as a retry after a lost answer can.
+    for (const std::string& body : bodies) {
+        Reply a, b;
+        std::thread t([&] {
+            b = SendTo(other.BaseUrl(), {HttpMethod::Post, "/v3/events/batch", "", body});
+        });
+        a = Upload(body);
+        t.join();
+        ASSERT_TRUE(a.Success() && b.Success()) << a.http.body << " / " << b.http.body;
+        EXPECT_NE(a.envelope["data"]["duplicate"], b.envelope["data"]["duplicate"]);
+    }
+    other.Stop();
+    EXPECT_EQ(Stored().size(), 2 * bodies.size());
 }
 
 }  // namespace

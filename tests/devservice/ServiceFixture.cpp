@@ -9,6 +9,7 @@
 
 #include "devservice/CommandLine.h"
 #include "service/RequestSignature.h"
+#include "tests/devservice/PostgresTestServer.h"
 
 namespace devservice::test {
 
@@ -46,9 +47,21 @@ bool Reply::Success() const {
     return envelope.is_object() && envelope.value("status", std::string()) == "success";
 }
 
+bool ServiceFixture::OnPostgres() {
+    const char* store = std::getenv("WASP_TEST_STORE");
+    return store != nullptr && std::string(store) == "postgresql";
+}
+
 void ServiceFixture::SetUp() {
     ASSERT_FALSE(dir.Path().empty());
     settings.databasePath = dir.File("service.db");
+    if (OnPostgres()) {
+        std::string why;
+        PostgresTestServer* pg = PostgresTestServer::Shared(why);
+        if (pg == nullptr) GTEST_SKIP() << "no PostgreSQL server here: " << why;
+        settings.databasePath = pg->NewDatabase(why);
+        ASSERT_FALSE(settings.databasePath.empty()) << why;
+    }
     settings.translationsFolder = WASP_DEVSERVICE_TRANSLATIONS;
     settings.clients = {{kClientId, kSecret}};
     settings.clock = clock;

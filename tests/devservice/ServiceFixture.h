@@ -89,6 +89,9 @@ class ServiceFixture : public ::testing::Test {
     // The server logs a request after answering it, so a test waits (bounded) for its line.
     std::vector<std::string> LogLinesOnceThereAre(size_t count);
     std::int64_t Now() const { return clock->seconds.load(); }
+    // With WASP_TEST_STORE=postgresql every test runs on a fresh PostgreSQL database of a
+    // server the test process starts itself; otherwise on a SQLite file.
+    static bool OnPostgres();
 
     TempDir dir;
     std::shared_ptr<SharedClock> clock = std::make_shared<SharedClock>();

@@ -105,5 +105,42 @@ TEST_F(SignIn, SqlLookingInputIsOnlyData) {
     EXPECT_EQ(UserInfo().envelope["data"]["profile"]["firstname"], name);
 }
 
+TEST_F(SignIn, AReplayedSignInIsRefusedEvenAfterARestart) {
+    AddUser("ann@party.example", "right-pass");
+    const Call signIn{HttpMethod::Post, "/v3/users/signin/device", "",
+                      json{{"email", "ann@party.example"}, {"password", "right-pass"}}.dump()};
+    ASSERT_TRUE(Send(signIn).Success());
+    // The same bytes again, inside the window: a copy, not an attempt.
+    const Reply replay = Send(signIn);
+    EXPECT_EQ(replay.http.statusCode, 409);
+    EXPECT_EQ(replay.Message(), "RequestReplayed");
+    // What was seen is kept in the store, not in the process.
+    ASSERT_TRUE(StartServer());
+    clock->seconds += 200;
+    Call old = signIn;
+    old.timestamp = Now() - 200;
+    EXPECT_EQ(Send(old).Message(), "RequestReplayed");
+    // A fresh attempt signs afresh and goes through.
+    EXPECT_TRUE(Send(signIn).Success());
+    // Byte-identical GETs are legitimate (phones sharing a credential ping together).
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Send({HttpMethod::Get, "/v3/users/"}).Success()) << i;
+}
+
+TEST_F(SignIn, ASharedCredentialNeitherSignsInNorReadsUsers) {
+    AddUser("ann@party.example", "right-pass", {"--first", "Ann"});
+    ASSERT_TRUE(SignInAs("ann@party.example", "right-pass").Success());
+    settings.sharedClients = {kClientId};
+    ASSERT_TRUE(StartServer());
+    clock->seconds += 1;
+    for (const Reply& r : {SignInAs("ann@party.example", "right-pass"), UserInfo()}) {
+        EXPECT_EQ(r.http.statusCode, 403) << r.http.body;
+        EXPECT_EQ(r.Message(), "SharedCredential");
+        EXPECT_EQ(r.http.body.find("Ann"), std::string::npos);
+    }
+    // Pings and uploads go on as before.
+    EXPECT_TRUE(Send({HttpMethod::Get, "/v3/_ping"}).Success());
+    EXPECT_TRUE(Send({HttpMethod::Post, "/v3/events/batch", "", "[]"}).Success());
+}
+
 }  // namespace
 }  // namespace devservice::test
