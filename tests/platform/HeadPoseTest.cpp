@@ -52,7 +52,9 @@ float YawError(platform::SimulatedImu& imu, double t) {
 
 TEST(SimulatedImu, WithoutBiasOrNoiseItFollowsTheTrace) {
     platform::SimulatedImu imu(Sway, {});
-    for (double t : {0.5, 3.0, 10.0}) EXPECT_NEAR(YawError(imu, t), 0.0f, 0.05f) << t;
+    // Integrating rates sampled at their instants lags by half a sample: at most half a step
+    // times the change of rate (80 deg/s here), 0.2 degrees, and it never accumulates.
+    for (double t : {0.5, 3.0, 10.0, 100.0}) EXPECT_NEAR(YawError(imu, t), 0.0f, 0.21f) << t;
 }
 
 TEST(SimulatedImu, YawBiasDriftsAtItsRate) {

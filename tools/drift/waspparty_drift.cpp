@@ -1,0 +1,108 @@
+// waspparty-drift: runs head motions through the real rig and prints, for anti-drift off, on,
+// and on with the compass, the yaw error of the view at 10 s, 60 s and 10 min and the share of
+// each real turn the view kept.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/drift/DriftRun.h"
+#include "tools/drift/DriftTraces.h"
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: waspparty-drift [--seconds S] [--markdown] TRACE...\n"
+                 "TRACE is a built-in motion or 'all':");
+    for (const auto& n : drift::DriftTraces::Names()) std::fprintf(stderr, " %s", n.c_str());
+    std::fprintf(stderr, "\n");
+}
+
+std::string Degrees(float v) {
+    if (std::isnan(v)) return "-";
+    char b[32];
+    std::snprintf(b, sizeof b, "%+.2f", v);
+    return b;
+}
+
+std::string Turns(const std::vector<drift::DriftTurn>& turns) {
+    if (turns.empty()) return "-";
+    float least = 1e9f, sum = 0;
+    for (const auto& t : turns) {
+        least = std::min(least, t.Kept());
+        sum += t.Kept();
+    }
+    char b[64];
+    std::snprintf(b, sizeof b, "%.1f%% (mean %.1f%%, %zu)", 100 * least, 100 * sum / turns.size(),
+                  turns.size());
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 600;
+    bool markdown = false;
+    std::vector<std::string> traces;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc) {
+            char* end = nullptr;
+            seconds = std::strtod(argv[++i], &end);
+            if (!end || *end || !(seconds > 0)) {
+                std::fprintf(stderr, "waspparty-drift: --seconds takes a positive number\n");
+                return 2;
+            }
+        } else if (a == "--markdown") {
+            markdown = true;
+        } else if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else if (a == "all") {
+            for (const auto& n : drift::DriftTraces::Names()) traces.push_back(n);
+        } else {
+            traces.push_back(a);
+        }
+    }
+    if (traces.empty()) {
+        Usage();
+        return 2;
+    }
+    if (markdown)
+        std::printf(
+            "| Trace | Mode | 10 s | 60 s | 10 min | Turns kept: least (mean, count) |\n"
+            "|---|---|---|---|---|---|\n");
+    else
+        std::printf("%-14s %-19s %9s %9s %9s  %s\n", "trace", "mode", "err@10s", "err@60s",
+                    "err@10min", "turns kept: least (mean, count)");
+    const drift::DriftMode modes[] = {drift::DriftMode::kOff, drift::DriftMode::kAntiDrift,
+                                      drift::DriftMode::kCompass};
+    for (const std::string& name : traces) {
+        for (drift::DriftMode mode : modes) {
+            auto source = drift::DriftTraces::Simulate(name);
+            if (!source) {
+                std::fprintf(stderr, "waspparty-drift: no trace named '%s'\n", name.c_str());
+                Usage();
+                return 2;
+            }
+            drift::DriftRun::Options o;
+            o.mode = mode;
+            o.seconds = seconds;
+            const drift::DriftResult r = drift::DriftRun::Run(source, o);
+            if (markdown)
+                std::printf("| %s | %s | %s | %s | %s | %s |\n", name.c_str(),
+                            drift::DriftRun::ModeName(mode), Degrees(r.errorAt10s).c_str(),
+                            Degrees(r.errorAt60s).c_str(), Degrees(r.errorAt600s).c_str(),
+                            Turns(r.turns).c_str());
+            else
+                std::printf("%-14s %-19s %9s %9s %9s  %s\n", name.c_str(),
+                            drift::DriftRun::ModeName(mode), Degrees(r.errorAt10s).c_str(),
+                            Degrees(r.errorAt60s).c_str(), Degrees(r.errorAt600s).c_str(),
+                            Turns(r.turns).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
