@@ -1,5 +1,7 @@
 #include "engine/canvas/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/canvas/CanvasDrawSource.h"
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/RectTransform.h"
@@ -14,6 +16,7 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
     t.Field("renderMode", &Canvas::renderMode);
     t.Field("worldCamera", &Canvas::worldCamera);
     t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("referenceResolution", &Canvas::referenceResolution);
 }
 
 RectTransform* Canvas::GetRectTransform() const {
@@ -44,13 +47,24 @@ void Canvas::UpdateLayout() {
     RectTransform* rt = GetRectTransform();
     if (!rt) return;
     const Screen& screen = GetRuntime().GetScreen();
-    Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    const Vec2 pixels(static_cast<float>(screen.width), static_cast<float>(screen.height));
+    const float scale = ScaleFactor();
+    // The rectangle in layout units; its scale makes it cover the screen's pixels.
+    const Vec2 size = pixels / scale;
     Vec2 want = size - rt->ParentRect().Size() * (rt->AnchorMax() - rt->AnchorMin());
     if (rt->SizeDelta() != want) rt->SetSizeDelta(want);
-    Vec3 at(rt->Pivot() * size, 0.0f);
+    Vec3 at(rt->Pivot() * pixels, 0.0f);
     if (rt->Position() != at) rt->SetPosition(at);
     if (rt->Rotation() != Math::Identity()) rt->SetRotation(Math::Identity());
-    if (rt->LossyScale() != Vec3(1.0f)) rt->SetLocalScale(Vec3(1.0f));
+    if (rt->LossyScale() != Vec3(scale)) rt->SetLocalScale(Vec3(scale));
+}
+
+float Canvas::ScaleFactor() const {
+    if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f)) return 1.0f;
+    const Screen& screen = GetRuntime().GetScreen();
+    const float s = std::min(static_cast<float>(screen.width) / referenceResolution.x,
+                             static_cast<float>(screen.height) / referenceResolution.y);
+    return s > 0.0f ? s : 1.0f;
 }
 
 namespace {

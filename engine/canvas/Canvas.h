@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ class Canvas : public Component {
     CanvasRenderMode renderMode = CanvasRenderMode::kScreenSpaceOverlay;
     Ref<Camera> worldCamera;  // world space: the camera for events
     int sortingOrder = 0;     // between canvases of one kind, higher in front
+    // Overlays laid out in pixels for one screen size: when set, the overlay is scaled by
+    // min(width / x, height / y) so the same layout fits smaller and larger screens whole.
+    Vec2 referenceResolution{0.0f, 0.0f};
 
     RectTransform* GetRectTransform() const;
     bool IsRootCanvas() const;
@@ -34,6 +38,8 @@ class Canvas : public Component {
     Camera* EventCamera() const;
     // Overlays fit their rectangle to the screen; called before ray casts and drawing.
     void UpdateLayout();
+    // Pixels per layout unit of an overlay: 1 without a reference resolution.
+    float ScaleFactor() const;
     // Active graphics at and under this object (nested canvases included) in draw order,
     // parents before children, siblings in order; each one's depth is set from its place.
     const std::vector<Graphic*>& CollectGraphics();

@@ -175,4 +175,41 @@ TEST_F(CanvasRaycastTest, AnchorsKeepLayoutWhenTheParentChangesSize) {
     EXPECT_EQ(r.AnchoredPosition(), Vec2(0, -10));
 }
 
+// An overlay laid out for 1280 x 720 keeps its layout whole on other screens: scaled by the
+// smaller ratio, its controls are drawn and hit where the layout puts them, corners included.
+TEST_F(CanvasRaycastTest, AReferenceResolutionScalesTheOverlayToFitTheScreen) {
+    EventSystem& es = MakeEventSystem();
+    Canvas& overlay = OverlayCanvas();
+    overlay.referenceResolution = {1280, 720};
+    SceneObject& corner = Rect(overlay, "Cross", {0, 0}, {0, 0});
+    auto& r = static_cast<RectTransform&>(corner.GetTransform());
+    r.SetAnchorMin({1, 1});
+    r.SetAnchorMax({1, 1});
+    r.SetPivot({1, 1});
+    r.SetSizeDelta({100, 100});
+    corner.AddComponent<UiImage>();
+    struct Case {
+        int width, height;
+        float scale;
+        Vec3 lo, hi;  // the cross's corners in pixels
+    };
+    for (const Case c : {Case{640, 360, 0.5f, {590, 310, 0}, {640, 360, 0}},
+                         Case{1920, 1080, 1.5f, {1770, 930, 0}, {1920, 1080, 0}},
+                         // A taller screen: the width sets the scale, the height is filled.
+                         Case{640, 720, 0.5f, {590, 670, 0}, {640, 720, 0}}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        rt().GetScreen().width = c.width;
+        rt().GetScreen().height = c.height;
+        overlay.UpdateLayout();
+        EXPECT_FLOAT_EQ(overlay.ScaleFactor(), c.scale);
+        const auto corners = r.GetWorldCorners();
+        EXPECT_EQ(corners[0], c.lo);
+        EXPECT_EQ(corners[2], c.hi);
+        const auto hits = CastAt(es, Vec2(c.hi) - Vec2(2, 2));
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].gameObject.Get(), &corner);
+        EXPECT_TRUE(CastAt(es, Vec2(c.lo) - Vec2(2, 2)).empty());
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/canvas/Button.h"
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Selectable.h"
 #include "engine/canvas/StandaloneInputModule.h"
 #include "engine/core/Screen.h"
 #include "platform/UrlHandler.h"
@@ -30,9 +31,8 @@ class ShippedMenu : public ShippedFixture {
   protected:
     void SetUp() override {
         ShippedFixture::SetUp();
-        // The overlay's panel is laid out in pixels for a phone-sized screen.
-        rt().GetScreen().width = 1280;
-        rt().GetScreen().height = 720;
+        // The fixture's small 640 x 360 screen: the overlay, laid out for 1280 x 720, must
+        // still show every control whole and take taps where they are drawn.
         rt().ClassState<ui::UiSettings>().registerUrl = "https://example.test/register";
         rt().ClassState<ui::UiSettings>().supportAddress = "help@example.test";
         rt().Service<platform::UrlHandler>().SetLauncher(
@@ -181,6 +181,20 @@ TEST_F(ShippedMenu, TheSetupPanelOpensBesideTheMenuButtonAndLeadsToTheJoystickSe
 
     TapOn("ViewerTab");
     ASSERT_TRUE(setup->VRDevicePanel->ActiveSelf());
+    // The two buttons drawn over the screen stay clear of the panel's controls.
+    for (auto* control : rt().FindObjectsOfType<engine::Selectable>())
+        for (const engine::GuiRect& button : {mine, menu}) {
+            auto* rect = dynamic_cast<engine::RectTransform*>(&control->GetTransform());
+            ASSERT_NE(rect, nullptr);
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            for (const auto& c : rect->GetWorldCorners()) {
+                lo = glm::min(lo, glm::vec2(c.x, h - c.y));
+                hi = glm::max(hi, glm::vec2(c.x, h - c.y));
+            }
+            EXPECT_TRUE(hi.x <= button.xMin() || lo.x >= button.xMax() || hi.y <= button.yMin() ||
+                        lo.y >= button.yMax())
+                << control->Owner().Name() << " lies under a button drawn over the screen";
+        }
     TapOn("CardBoard");
     EXPECT_EQ(vr::ZelkorController::State().distanceBetweenLens, 56.0f);
 
