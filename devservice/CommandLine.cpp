@@ -14,11 +14,17 @@
 #include <set>
 #include <sstream>
 
+#include "devservice/DashboardPeriod.h"
 #include "devservice/EmailRule.h"
+#include "devservice/EventBatch.h"
+#include "devservice/OperatorStore.h"
 #include "devservice/PasswordHash.h"
 #include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
+#include "devservice/SqliteConnection.h"
 #include "platform/Guid.h"
+#include "platform/SystemUtcClock.h"
+#include "platform/UtcFormat.h"
 #include "platform/crypto/Crypto.h"
 
 namespace devservice {
@@ -33,6 +39,8 @@ constexpr const char* kOverview =
     "  confirm    mark a user account as confirmed\n"
     "  newclient  make a client id and write its secret to a new file\n"
     "  events     print the stored usage events as JSON lines\n"
+    "  import     store a batch file of usage events as if a device had sent it\n"
+    "  addoperator add an operator account for the dashboard\n"
     "'waspparty-service COMMAND --help' describes a command.\n";
 
 struct Command {
@@ -48,16 +56,19 @@ const std::map<std::string, Command>& Commands() {
           "         --client-secret-file F [--listen HOST:PORT] [--translations DIR]\n"
           "         [--tls-cert F --tls-key F] [--skew SECONDS] [--shared-clients ID,ID...]\n"
           "         [--max-connections N] [--max-connections-per-address N] [--config FILE]\n"
+          "         [--dashboard-listen HOST:PORT]\n"
           "  Prints the bound base URL on its first line, then one line per request on\n"
           "  standard error. --listen defaults to 127.0.0.1:0 (a free port); --skew, the\n"
           "  allowed distance of a request's timestamp from this clock, to 300.\n"
           "  --shared-clients names credentials that several installations share: they\n"
           "  upload events but may neither sign in nor read user information.\n"
           "  --config reads a JSON object of these options without their dashes\n"
-          "  ({\"db\": \"...\", \"listen\": \"0.0.0.0:8443\"}); the command line wins.\n",
+          "  ({\"db\": \"...\", \"listen\": \"0.0.0.0:8443\"}); the command line wins.\n"
+          "  The operator dashboard answers under /dashboard/ on the same address, or on\n"
+          "  --dashboard-listen (same TLS settings); accounts come from 'addoperator'.\n",
           {"--db", "--client", "--client-secret-file", "--listen", "--translations", "--tls-cert",
            "--tls-key", "--skew", "--shared-clients", "--max-connections",
-           "--max-connections-per-address", "--config"},
+           "--max-connections-per-address", "--config", "--dashboard-listen"},
           {"--db", "--client", "--client-secret-file"}}},
         {"adduser",
          {"usage: waspparty-service adduser --db FILE --email E --password-file F\n"
@@ -79,6 +90,19 @@ const std::map<std::string, Command>& Commands() {
           {"--secret-file", "--id"},
           {"--secret-file"}}},
         {"events", {"usage: waspparty-service events --db FILE\n", {"--db"}, {"--db"}}},
+        {"import",
+         {"usage: waspparty-service import --db FILE --batch F [--received-at TIME]\n"
+          "  Stores the batch file (a JSON array of usage events, as the app writes them)\n"
+          "  once, as an upload would; TIME (yyyy-MM-ddTHH:mm:ss.fffZ) defaults to now.\n",
+          {"--db", "--batch", "--received-at"},
+          {"--db", "--batch"}}},
+        {"addoperator",
+         {"usage: waspparty-service addoperator --db FILE --name NAME --password-file F\n"
+          "         [--time-zone ZONE] [--iterations N]\n"
+          "  Stores a salted password hash, never the password. ZONE is an IANA time zone\n"
+          "  (the dashboard's default view), UTC unless given.\n",
+          {"--db", "--name", "--password-file", "--time-zone", "--iterations"},
+          {"--db", "--name", "--password-file"}}},
     };
     return commands;
 }
@@ -266,6 +290,16 @@ int Serve(Options o, std::ostream& out, std::ostream& err) {
         err << "waspparty-service serve: --tls-cert and --tls-key go together\n";
         return 2;
     }
+    // The dashboard's tables and queries are SQLite's.
+    s.dashboard = !ServiceDatabase::IsPostgres(s.databasePath);
+    if (!s.dashboard)
+        err << "waspparty-service: the operator dashboard needs the SQLite store; it is off\n";
+    if (auto it = o.find("--dashboard-listen");
+        it != o.end() && !SplitListen(it->second, s.dashboardHost, s.dashboardPort)) {
+        err << "waspparty-service serve: --dashboard-listen wants HOST:PORT, not '" << it->second
+            << "'\n";
+        return 2;
+    }
     if (!IsLoopback(s.host) && s.tlsCertPath.empty())
         err << "waspparty-service: warning: plain HTTP on " << s.host
             << " sends sign-in passwords unencrypted; use --tls-cert/--tls-key\n";
@@ -284,6 +318,8 @@ int Serve(Options o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     out << server.BaseUrl() << std::endl;
+    if (!server.DashboardUrl().empty())
+        err << "waspparty-service: dashboard at " << server.DashboardUrl() << std::endl;
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
@@ -437,6 +473,105 @@ int Events(const Options& o, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+int Import(const Options& o, std::ostream& out, std::ostream& err) {
+    std::ifstream in(o.at("--batch"), std::ios::binary);
+    if (!in) {
+        err << "waspparty-service import: cannot read " << o.at("--batch") << "\n";
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string problem;
+    const auto records = EventBatch::Parse(text.str(), &problem);
+    if (!records) {
+        err << "waspparty-service import: " << o.at("--batch") << " is no event batch: " << problem
+            << "\n";
+        return 2;
+    }
+    std::string receivedAt =
+        platform::UtcFormat::W3CDateMilliseconds(platform::SystemUtcClock().Now());
+    if (auto it = o.find("--received-at"); it != o.end()) {
+        if (!EventBatch::IsTimestamp(it->second)) {
+            err << "waspparty-service import: --received-at wants yyyy-MM-ddTHH:mm:ss.fffZ, not '"
+                << it->second << "'\n";
+            return 2;
+        }
+        receivedAt = it->second;
+    }
+    auto db = OpenDb(o, err);
+    if (!db) return 1;
+    switch (db->StoreBatch(EventBatch::Sha256Hex(text.str()), receivedAt, *records)) {
+        case ServiceDatabase::Outcome::Done:
+            out << "stored " << records->size() << " events\n";
+            return 0;
+        case ServiceDatabase::Outcome::AlreadyThere:
+            out << "already stored\n";
+            return 0;
+        default:
+            err << "waspparty-service import: " << db->LastError() << "\n";
+            return 1;
+    }
+}
+
+int AddOperator(const Options& o, std::ostream& out, std::ostream& err) {
+    if (ServiceDatabase::IsPostgres(o.at("--db"))) {
+        err << "waspparty-service addoperator: the operator dashboard needs the SQLite store\n";
+        return 2;
+    }
+    const std::string& name = o.at("--name");
+    if (name.empty() || name.size() > 64) {
+        err << "waspparty-service addoperator: the name has 1 to 64 characters\n";
+        return 2;
+    }
+    std::string password;
+    if (!ReadSecretFile(o.at("--password-file"), password, err)) return 2;
+    if (password.size() < 10) {
+        err << "waspparty-service addoperator: the password needs at least 10 characters\n";
+        return 2;
+    }
+    std::string zone = "UTC";
+    if (auto it = o.find("--time-zone"); it != o.end()) zone = it->second;
+    if (!DashboardPeriod::KnownZone(zone)) {
+        err << "waspparty-service addoperator: unknown time zone '" << zone
+            << "' (an IANA name such as Europe/Berlin)\n";
+        return 2;
+    }
+    std::int64_t iterations = PasswordHash::kDefaultIterations;
+    if (auto it = o.find("--iterations");
+        it != o.end() &&
+        !ParseInt(it->second, PasswordHash::kMinIterations, 10'000'000, iterations)) {
+        err << "waspparty-service addoperator: --iterations is a whole number from "
+            << PasswordHash::kMinIterations << " to 10000000\n";
+        return 2;
+    }
+    auto record = PasswordHash::Make(password, static_cast<int>(iterations));
+    if (!record) {
+        err << "waspparty-service addoperator: no random numbers for the salt\n";
+        return 1;
+    }
+    auto db = OpenDb(o, err);
+    if (!db) return 1;
+    std::string error;
+    auto connection = SqliteConnection::Open(o.at("--db"), error);
+    std::optional<OperatorStore> store;
+    if (connection) store.emplace(*connection);
+    if (!store || !store->Prepare(error)) {
+        err << "waspparty-service addoperator: " << error << "\n";
+        return 1;
+    }
+    switch (store->AddOperator(name, *record, zone)) {
+        case OperatorStore::Added::Done:
+            out << "added operator " << name << "\n";
+            return 0;
+        case OperatorStore::Added::AlreadyThere:
+            err << "waspparty-service addoperator: an operator named '" << name << "' exists\n";
+            return 1;
+        default:
+            err << "waspparty-service addoperator: cannot store the account\n";
+            return 1;
+    }
+}
+
 }  // namespace
 
 int CommandLine::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -466,6 +601,8 @@ int CommandLine::Run(const std::vector<std::string>& args, std::ostream& out, st
     if (name == "adduser") return AddUser(options, out, err);
     if (name == "confirm") return Confirm(options, out, err);
     if (name == "newclient") return NewClient(options, out, err);
+    if (name == "import") return Import(options, out, err);
+    if (name == "addoperator") return AddOperator(options, out, err);
     return Events(options, out, err);
 }
 

@@ -91,6 +91,8 @@ std::optional<std::vector<EventRecord>> EventBatch::Parse(std::string_view body,
     return records;
 }
 
+bool EventBatch::IsTimestamp(const std::string& text) { return IsStampText(text); }
+
 std::string EventBatch::Sha256Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;

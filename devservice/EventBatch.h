@@ -15,6 +15,8 @@ class EventBatch {
     // Empty when the body is not such an array; `problem` then says why (for the log).
     static std::optional<std::vector<EventRecord>> Parse(std::string_view body,
                                                          std::string* problem = nullptr);
+    // Whether the text is a UTC time in the records' "yyyy-MM-ddTHH:mm:ss.fffZ" form.
+    static bool IsTimestamp(const std::string& text);
     // Lower-case hex SHA-256 of the raw bytes; empty when the digest is unavailable.
     static std::string Sha256Hex(std::string_view bytes);
 };

@@ -61,4 +61,20 @@ std::string IncomingRequest::QueryParam(std::string_view name) const {
     return {};
 }
 
+std::vector<std::pair<std::string, std::string>> IncomingRequest::FormFields(
+    std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    while (!text.empty()) {
+        const size_t amp = text.find('&');
+        const std::string_view pair = text.substr(0, amp);
+        text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+        if (pair.empty()) continue;
+        const size_t eq = pair.find('=');
+        out.emplace_back(Decode(pair.substr(0, eq)), eq == std::string_view::npos
+                                                         ? std::string()
+                                                         : Decode(pair.substr(eq + 1)));
+    }
+    return out;
+}
+
 }  // namespace devservice

@@ -25,6 +25,8 @@ struct IncomingRequest {
     size_t HeaderCount(std::string_view lowerName) const;
     // The percent-decoded value of the first query parameter with that name.
     std::string QueryParam(std::string_view name) const;
+    // Every name=value pair of a query or an urlencoded form, decoded, in order.
+    static std::vector<std::pair<std::string, std::string>> FormFields(std::string_view text);
 };
 
 }  // namespace devservice

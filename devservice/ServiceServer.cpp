@@ -3,6 +3,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "devservice/Dashboard.h"
 #include "devservice/EmailRule.h"
 #include "devservice/EventBatch.h"
 #include "devservice/HttpServer.h"
@@ -55,10 +56,17 @@ bool BodyFollows(const Request& req) {
     return req.HeaderCount("content-length") > 0 && (!length || *length != "0");
 }
 
-enum class Route { Unknown, Health, Ping, SignIn, UserInfo, Events, Translations };
+enum class Route { Unknown, Health, Ping, SignIn, UserInfo, Events, Translations, Dashboard };
 
-Route RouteOf(const Request& req) {
+bool IsDashboardPath(const std::string& p) {
+    return p == "/dashboard" || p.rfind("/dashboard/", 0) == 0;
+}
+
+// `dashboard`: whether the dashboard answers on this address.
+Route RouteOf(const Request& req, bool dashboard) {
     const std::string& p = req.path;
+    if (dashboard && IsDashboardPath(p) && (req.method == "GET" || req.method == "POST"))
+        return Route::Dashboard;
     if (req.method == "GET") {
         if (p == "/healthz") return Route::Health;
         if (p == "/v3/_ping") return Route::Ping;
@@ -101,6 +109,10 @@ struct ServiceServer::Impl {
     std::unique_ptr<TranslationStore> translations;
     std::unique_ptr<HttpServer> server;
     int port = 0;
+    std::unique_ptr<Dashboard> dashboard;
+    // Set when the dashboard has an address of its own.
+    std::unique_ptr<HttpServer> dashboardServer;
+    int dashboardPort = 0;
     bool tls = false;
     std::mutex logMutex;
 
@@ -214,15 +226,22 @@ struct ServiceServer::Impl {
         if (found == Outcome::NotFound) {
             // Same work as a real check, so timing does not tell which e-mails exist.
             PasswordHash::Verify(passwordText, PasswordHash::Decoy());
+            RecordSignIn(false);
             return Fail(res, 401, "UserOrPasswordNotFound");
         }
-        if (!PasswordHash::Verify(passwordText, user.passwordRecord))
+        if (!PasswordHash::Verify(passwordText, user.passwordRecord)) {
+            RecordSignIn(false);
             return Fail(res, 401, "UserOrPasswordNotFound");
-        if (user.status != "confirm") return Fail(res, 403, "UserNotConfirmed");
+        }
+        if (user.status != "confirm") {
+            RecordSignIn(false);
+            return Fail(res, 403, "UserNotConfirmed");
+        }
         const std::string tokenText = token ? token->get<std::string>() : std::string();
         if (db->MarkSignedIn(client, tokenText, user.guid,
                              platform::UtcFormat::W3CDateMilliseconds(Now())) != Outcome::Done)
             return StorageFailed(res);
+        RecordSignIn(true);
         Succeed(res, json{{"userGuid", user.guid}, {"deviceStatus", "confirmed"}});
     }
 
@@ -273,7 +292,12 @@ struct ServiceServer::Impl {
         const std::string language = req.QueryParam("language");
         json data;
         std::string problem;
-        switch (translations->Table(language, data, &problem)) {
+        const auto outcome = translations->Table(language, data, &problem);
+        if (dashboard && !dashboard->Activity().RecordTranslation(
+                             platform::UtcFormat::W3CDateMilliseconds(Now()), language,
+                             outcome == TranslationStore::Outcome::Found))
+            Log("dashboard: cannot record a translation download");
+        switch (outcome) {
             case TranslationStore::Outcome::Found:
                 return Succeed(res, std::move(data));
             case TranslationStore::Outcome::UnknownLanguage:
@@ -283,13 +307,61 @@ struct ServiceServer::Impl {
         }
     }
 
+    void RecordSignIn(bool accepted) {
+        if (dashboard && !dashboard->Activity().RecordSignIn(
+                             platform::UtcFormat::W3CDateMilliseconds(Now()), accepted))
+            Log("dashboard: cannot record a sign-in");
+    }
+
+    Response DashboardReply(const Request& req) {
+        Dashboard::Request d;
+        d.method = req.method;
+        d.path = req.path;
+        for (auto& [name, value] : IncomingRequest::FormFields(req.query))
+            d.params.emplace(std::move(name), std::move(value));
+        const auto type = req.Header("content-type");
+        if (req.method == "POST" && type &&
+            type->substr(0, type->find(';')) == "application/x-www-form-urlencoded")
+            for (auto& [name, value] : IncomingRequest::FormFields(req.body))
+                d.params.emplace(std::move(name), std::move(value));
+        d.cookieHeader = std::string(req.Header("cookie").value_or(std::string_view()));
+        d.remoteAddress = req.remoteAddress;
+        Dashboard::Response out = dashboard->Handle(d);
+        Response res;
+        res.status = out.status;
+        res.contentType = std::move(out.contentType);
+        res.body = std::move(out.body);
+        res.headers = std::move(out.headers);
+        return res;
+    }
+
+    // The dashboard's own listener answers nothing else.
+    HttpServer::Callbacks DashboardCallbacks() {
+        HttpServer::Callbacks c;
+        c.check = [](const Request& q) -> std::optional<Response> {
+            if (IsDashboardPath(q.path) && (q.method == "GET" || q.method == "POST"))
+                return std::nullopt;
+            return Failure(404, "NotFound");
+        };
+        c.handler = [this](const Request& q) {
+            Response res = DashboardReply(q);
+            LogRequest(q, res);
+            return res;
+        };
+        c.refusal = [](int status, const std::string& reason) { return Failure(status, reason); };
+        c.notice = [this](const std::string& line) {
+            Log(platform::UtcFormat::W3CDateMilliseconds(Now()) + " " + line);
+        };
+        return c;
+    }
+
     // The head alone: unknown routes and strangers are refused before a body byte is read.
     std::optional<Response> CheckHead(const Request& req) {
-        const Route route = RouteOf(req);
+        const Route route = RouteOf(req, dashboard && !dashboardServer);
         std::optional<Response> refusal;
         if (route == Route::Unknown) {
             refusal = Failure(404, "NotFound");
-        } else if (route != Route::Health && BodyFollows(req)) {
+        } else if (route != Route::Health && route != Route::Dashboard && BodyFollows(req)) {
             // Without a body the whole check runs at once, so a forged request says nothing
             // about the server's clock; with one, the window is checked before it is read.
             const auto verdict =
@@ -307,7 +379,7 @@ struct ServiceServer::Impl {
 
     Response Handle(const Request& req) {
         Response res;
-        switch (RouteOf(req)) {
+        switch (RouteOf(req, dashboard && !dashboardServer)) {
             case Route::Health:
                 Health(res);
                 break;
@@ -325,6 +397,9 @@ struct ServiceServer::Impl {
                 break;
             case Route::Translations:
                 Translations(req, res);
+                break;
+            case Route::Dashboard:
+                res = DashboardReply(req);
                 break;
             case Route::Unknown:
                 Fail(res, 404, "NotFound");
@@ -357,7 +432,10 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
     Impl& m = *impl_;
     auto failed = [&](const std::string& why) -> std::optional<int> {
         if (error != nullptr) *error = why;
+        if (m.server) m.server->Stop();
         m.server.reset();
+        m.dashboardServer.reset();
+        m.dashboard.reset();
         m.db.reset();
         return std::nullopt;
     };
@@ -372,6 +450,17 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
     if (!m.db) return failed(dbError);
     m.auth = std::make_unique<RequestAuthenticator>(m.settings.clients, m.settings.skewSeconds);
     m.translations = std::make_unique<TranslationStore>(m.settings.translationsFolder);
+    if (m.settings.dashboard) {
+        if (ServiceDatabase::IsPostgres(m.settings.databasePath))
+            return failed("the operator dashboard needs the SQLite store");
+        Dashboard::Settings d;
+        d.databasePath = m.settings.databasePath;
+        d.tls = !m.settings.tlsCertPath.empty();
+        d.nowUnixSeconds = [&m] { return m.Now().unixSeconds; };
+        std::string dashboardError;
+        m.dashboard = Dashboard::Open(std::move(d), dashboardError);
+        if (!m.dashboard) return failed(dashboardError);
+    }
 
     const bool wantCert = !m.settings.tlsCertPath.empty();
     const bool wantKey = !m.settings.tlsKeyPath.empty();
@@ -379,11 +468,23 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
     m.tls = wantCert;
     HttpServer::Limits limits = m.settings.limits;
     limits.maxBodyBytes = m.settings.maxBodyBytes;
+    if (m.dashboard && !m.settings.dashboardHost.empty()) {
+        HttpServer::Limits small = limits;
+        small.maxBodyBytes = 64 * 1024;
+        m.dashboardServer = std::make_unique<HttpServer>(small, m.DashboardCallbacks());
+    }
     m.server = std::make_unique<HttpServer>(limits, m.Callbacks());
     std::string listenError;
     const auto bound = m.server->Start(m.settings.host, port, m.settings.tlsCertPath,
                                        m.settings.tlsKeyPath, &listenError);
     if (!bound) return failed(listenError);
+    if (m.dashboardServer) {
+        const auto own =
+            m.dashboardServer->Start(m.settings.dashboardHost, m.settings.dashboardPort,
+                                     m.settings.tlsCertPath, m.settings.tlsKeyPath, &listenError);
+        if (!own) return failed(listenError);
+        m.dashboardPort = *own;
+    }
     m.port = *bound;
     return bound;
 }
@@ -391,9 +492,13 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
 void ServiceServer::Stop() {
     Impl& m = *impl_;
     if (m.server) m.server->Stop();
+    if (m.dashboardServer) m.dashboardServer->Stop();
     m.server.reset();
+    m.dashboardServer.reset();
+    m.dashboard.reset();
     m.db.reset();
     m.port = 0;
+    m.dashboardPort = 0;
 }
 
 bool ServiceServer::Running() const { return impl_->server && impl_->server->Running(); }
@@ -409,5 +514,15 @@ std::string ServiceServer::BaseUrl() const {
 }
 
 const ServiceServer::Settings& ServiceServer::GetSettings() const { return impl_->settings; }
+
+std::string ServiceServer::DashboardUrl() const {
+    const Impl& m = *impl_;
+    if (!m.dashboard || m.port == 0) return {};
+    if (!m.dashboardServer) return BaseUrl() + "/dashboard/";
+    const std::string& h = m.settings.dashboardHost;
+    const std::string host = h.find(':') != std::string::npos ? "[" + h + "]" : h;
+    return std::string(m.tls ? "https://" : "http://") + host + ":" +
+           std::to_string(m.dashboardPort) + "/dashboard/";
+}
 
 }  // namespace devservice

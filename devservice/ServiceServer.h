@@ -40,6 +40,11 @@ class ServiceServer {
         std::size_t maxBodyBytes = 1024 * 1024;
         // Caps on connections, heads and read times; its maxBodyBytes is the one above.
         HttpServer::Limits limits;
+        // The operator dashboard under /dashboard/, on this server's address or, with a
+        // dashboard host set, on an address of its own (same TLS settings).
+        bool dashboard = false;
+        std::string dashboardHost;
+        int dashboardPort = 0;
         // One line per request; null writes to standard error.
         std::function<void(const std::string&)> log;
     };
@@ -60,6 +65,8 @@ class ServiceServer {
     // "http://127.0.0.1:PORT" or "https://...", without a trailing slash.
     std::string BaseUrl() const;
     const Settings& GetSettings() const;
+    // Where the operator dashboard answers; empty when it is off or the server is stopped.
+    std::string DashboardUrl() const;
 
   private:
     struct Impl;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "devservice/SqliteConnection.h"
+
+namespace devservice {
+
+// What the service itself did that no usage event tells: sign-ins and translation downloads,
+// kept for the operator's dashboard. A failed write is only logged by the caller: the app's
+// request is answered either way.
+class ServiceActivity {
+  public:
+    explicit ServiceActivity(SqliteConnection& db) : db_(db) {}
+
+    // Makes the tables; false with `error` set.
+    bool Prepare(std::string& error);
+
+    // `at` in the events' UTC text form.
+    bool RecordSignIn(const std::string& at, bool accepted);
+    bool RecordTranslation(const std::string& at, const std::string& language, bool found);
+
+  private:
+    SqliteConnection& db_;
+};
+
+}  // namespace devservice

@@ -1,0 +1,30 @@
+#include "devservice/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace devservice {
+
+SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+
+std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path,
+                                                         std::string& error) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        error = "cannot open database " + path + ": " +
+                (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+}
+
+bool SqliteConnection::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string SqliteConnection::ErrorText() const { return sqlite3_errmsg(db_); }
+
+}  // namespace devservice
