@@ -9,64 +9,109 @@ namespace devservice {
 
 namespace {
 
-// The event's time as the class comment defines it; the index below is on this expression,
-// so every query spells it the same way.
+using events::EventType;
+
+// The event's time as the class comment defines it; the partial index below is on this
+// expression, so every query spells it the same way.
 #define WASP_EVENT_TIME "min(coalesce(created_at, received_at), received_at)"
+#define WASP_NEW_EVENT_TIME "min(coalesce(NEW.created_at, NEW.received_at), NEW.received_at)"
 
-constexpr const char* kIndexes =
-    "CREATE INDEX IF NOT EXISTS events_by_type_time ON events(event_type, " WASP_EVENT_TIME
-    ", session_guid);"
-    "CREATE INDEX IF NOT EXISTS events_by_session ON events(session_guid, event_type);"
-    "CREATE INDEX IF NOT EXISTS events_by_type ON events(event_type);";
+// One row per session, kept by a trigger as its events arrive (from any service process), so
+// that a month of sessions is one range scan instead of a join over every event.
+constexpr const char* kSummary = R"sql(
+CREATE TABLE IF NOT EXISTS session_summary (
+  session_guid TEXT PRIMARY KEY,
+  started_at TEXT,
+  rode INTEGER NOT NULL DEFAULT 0,
+  finished INTEGER NOT NULL DEFAULT 0,
+  gamepad TEXT,
+  length_seconds INTEGER
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS session_summary_by_start
+  ON session_summary(started_at, rode, finished, gamepad, length_seconds);
+CREATE INDEX IF NOT EXISTS events_registration_by_time
+  ON events()sql" WASP_EVENT_TIME R"sql(, param1, param3) WHERE event_type = $REG$;
+CREATE INDEX IF NOT EXISTS events_by_type ON events(event_type);
+CREATE INDEX IF NOT EXISTS events_by_session ON events(session_guid);
+)sql";
 
-// Sessions whose start lies in [?1, ?2).
-#define WASP_STARTED_SESSIONS                                                    \
-    "SELECT session_guid FROM events WHERE event_type = ?9 AND " WASP_EVENT_TIME \
-    " >= ?1 AND " WASP_EVENT_TIME " < ?2"
+// A length is whole seconds as decimal digits; anything else counts nowhere.
+#define WASP_LENGTH(p)                                                                    \
+    "(CASE WHEN length(" p ") BETWEEN 1 AND 9 AND " p " NOT GLOB '*[^0-9]*' THEN CAST(" p \
+    " AS INTEGER) END)"
+
+constexpr const char* kTrigger =
+    "CREATE TRIGGER events_session_summary AFTER INSERT ON events "
+    "WHEN NEW.session_guid IS NOT NULL AND NEW.event_type IN ($START$, $END$, $PAD$, $RIDE$, "
+    "$DONE$) BEGIN "
+    "INSERT INTO session_summary (session_guid) VALUES (NEW.session_guid) "
+    "ON CONFLICT (session_guid) DO NOTHING; "
+    "UPDATE session_summary SET "
+    "started_at = CASE WHEN NEW.event_type = $START$ THEN min(coalesce(started_at, "
+    WASP_NEW_EVENT_TIME "), " WASP_NEW_EVENT_TIME ") ELSE started_at END, "
+    "rode = rode OR NEW.event_type = $RIDE$, finished = finished OR NEW.event_type = $DONE$, "
+    "gamepad = CASE WHEN NEW.event_type = $PAD$ AND NEW.param1 IN ('Yes', 'No') THEN NEW.param1 "
+    "ELSE gamepad END, "
+    "length_seconds = CASE WHEN NEW.event_type = $END$ THEN coalesce(" WASP_LENGTH("NEW.param3")
+    ", length_seconds) ELSE length_seconds END "
+    "WHERE session_guid = NEW.session_guid; END;";
+
+// The sessions of events stored before the trigger existed.
+constexpr const char* kBackfill =
+    "INSERT INTO session_summary (session_guid, started_at, rode, finished, gamepad, "
+    "length_seconds) SELECT session_guid, "
+    "min(CASE WHEN event_type = $START$ THEN " WASP_EVENT_TIME " END), "
+    "max(event_type = $RIDE$), max(event_type = $DONE$), "
+    "max(CASE WHEN event_type = $PAD$ AND param1 IN ('Yes', 'No') THEN param1 END), "
+    "max(CASE WHEN event_type = $END$ THEN " WASP_LENGTH("param3") " END) "
+    "FROM events WHERE session_guid IS NOT NULL AND event_type IN ($START$, $END$, $PAD$, "
+    "$RIDE$, $DONE$) GROUP BY session_guid ON CONFLICT (session_guid) DO NOTHING";
 
 constexpr const char* kFunnel =
-    "SELECT (SELECT count(DISTINCT session_guid) FROM (" WASP_STARTED_SESSIONS
-    ")), (SELECT count(DISTINCT session_guid) FROM events WHERE event_type = ?3 AND "
-    "session_guid IN (" WASP_STARTED_SESSIONS
-    ")), (SELECT count(DISTINCT e.session_guid) FROM events e WHERE e.event_type = ?4 AND "
-    "e.session_guid IN (" WASP_STARTED_SESSIONS
-    ") AND EXISTS (SELECT 1 FROM events a WHERE a.session_guid = e.session_guid AND "
-    "a.event_type = ?3))";
+    "SELECT count(*), count(CASE WHEN rode THEN 1 END), count(CASE WHEN rode AND finished THEN "
+    "1 END) FROM session_summary WHERE started_at >= ?1 AND started_at < ?2";
 
 constexpr const char* kLengths =
-    "SELECT CASE WHEN s < 30 THEN 0 WHEN s < 60 THEN 1 WHEN s < 120 THEN 2 WHEN s < 300 THEN 3 "
-    "WHEN s < 600 THEN 4 ELSE 5 END AS bucket, count(*) FROM (SELECT CAST(param3 AS INTEGER) AS "
-    "s FROM events WHERE event_type = ?3 AND session_guid IN (" WASP_STARTED_SESSIONS
-    ") AND length(param3) BETWEEN 1 AND 9 AND param3 NOT GLOB '*[^0-9]*') GROUP BY bucket";
+    "SELECT CASE WHEN length_seconds < 30 THEN 0 WHEN length_seconds < 60 THEN 1 "
+    "WHEN length_seconds < 120 THEN 2 WHEN length_seconds < 300 THEN 3 "
+    "WHEN length_seconds < 600 THEN 4 ELSE 5 END AS bucket, count(*) FROM session_summary "
+    "WHERE started_at >= ?1 AND started_at < ?2 AND length_seconds IS NOT NULL GROUP BY bucket";
 
 constexpr const char* kGamepad =
-    "SELECT param1, count(DISTINCT session_guid) FROM events WHERE event_type = ?3 AND "
-    "param1 IN ('Yes', 'No') AND session_guid IN (" WASP_STARTED_SESSIONS
-    ") GROUP BY param1 ORDER BY param1 DESC";
+    "SELECT gamepad, count(*) FROM session_summary WHERE started_at >= ?1 AND started_at < ?2 "
+    "AND gamepad IS NOT NULL GROUP BY gamepad";
 
+// Named, since the planner would take the type index and read every registration event.
 constexpr const char* kRegistration =
     "SELECT coalesce(param1, '?') || ': ' || coalesce(param3, '?') AS step, count(*) FROM "
-    "events WHERE event_type = ?3 AND " WASP_EVENT_TIME " >= ?1 AND " WASP_EVENT_TIME
-    " < ?2 GROUP BY step ORDER BY count(*) DESC, step LIMIT 50";
+    "events INDEXED BY events_registration_by_time WHERE event_type = $REG$ AND " WASP_EVENT_TIME
+    " >= ?1 AND " WASP_EVENT_TIME " < ?2 GROUP BY step ORDER BY count(*) DESC, step LIMIT 50";
 
 constexpr const char* kSessionsOnDay =
-    "SELECT count(DISTINCT session_guid) FROM (" WASP_STARTED_SESSIONS ")";
+    "SELECT count(*) FROM session_summary WHERE started_at >= ?1 AND started_at < ?2";
 
 constexpr const char* kLanguages =
     "SELECT language, count(*) FROM translation_downloads WHERE found = 1 AND at >= ?1 AND "
-    "at < ?2 "
-    "GROUP BY language ORDER BY count(*) DESC, language LIMIT 50";
+    "at < ?2 GROUP BY language ORDER BY count(*) DESC, language LIMIT 50";
 
 constexpr const char* kSignIns =
     "SELECT outcome, count(*) FROM signins WHERE at >= ?1 AND at < ?2 GROUP BY outcome "
     "ORDER BY outcome";
 
-std::int64_t TypeValue(events::EventType t) { return static_cast<std::int64_t>(t); }
-
-// Binds the period and the session start type every query may name.
-bool BindPeriod(SqliteStatement& s, const std::string& start, const std::string& end) {
-    return s.Bind(1, start) && s.Bind(2, end) &&
-           s.Bind(9, TypeValue(events::EventType::SessionStart));
+// The SQL with the event types written in as numbers: a partial index is only used where the
+// query names the same literal.
+std::string WithTypes(const char* sql) {
+    static const std::pair<const char*, EventType> kNames[] = {
+        {"$START$", EventType::SessionStart}, {"$END$", EventType::SessionEnd},
+        {"$PAD$", EventType::Gamepad},        {"$RIDE$", EventType::AttractionStart},
+        {"$DONE$", EventType::AttractionEnd}, {"$REG$", EventType::Registration}};
+    std::string out = sql;
+    for (const auto& [token, type] : kNames) {
+        const std::string value = std::to_string(static_cast<int>(type));
+        for (size_t at = out.find(token); at != std::string::npos; at = out.find(token, at))
+            out.replace(at, std::string(token).size(), value);
+    }
+    return out;
 }
 
 }  // namespace
@@ -80,9 +125,24 @@ const std::vector<std::pair<std::int64_t, std::string>>& UsageReport::LengthBuck
 
 bool UsageReport::Prepare(std::string& error) {
     auto lock = db_.Lock();
-    if (db_.Exec(kIndexes)) return true;
-    error = "cannot index the events for the dashboard: " + db_.ErrorText();
-    return false;
+    auto fail = [&](const char* what) {
+        error = std::string("cannot prepare the dashboard's ") + what + ": " + db_.ErrorText();
+        db_.Exec("ROLLBACK");
+        return false;
+    };
+    // The trigger and the sessions stored before it appear together, so no event is missed
+    // or counted twice by a service process writing meanwhile.
+    if (!db_.Exec("BEGIN IMMEDIATE")) return fail("tables");
+    if (!db_.Exec(WithTypes(kSummary).c_str())) return fail("tables");
+    SqliteStatement exists(db_.Handle(),
+                           "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
+                           "name = 'events_session_summary'");
+    if (exists.Step() != SQLITE_ROW) {
+        if (!db_.Exec(WithTypes(kBackfill).c_str())) return fail("session summary");
+        if (!db_.Exec(WithTypes(kTrigger).c_str())) return fail("session trigger");
+    }
+    if (!db_.Exec("COMMIT")) return fail("tables");
+    return true;
 }
 
 std::string UsageReport::LastError() const {
@@ -90,13 +150,11 @@ std::string UsageReport::LastError() const {
     return lastError_;
 }
 
-std::optional<std::vector<UsageReport::Count>> UsageReport::Counts(
-    const char* sql, const DashboardPeriod& period, std::optional<events::EventType> type) {
+std::optional<std::vector<UsageReport::Count>> UsageReport::Counts(const std::string& sql,
+                                                                   const DashboardPeriod& period) {
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(), sql);
-    bool ok = s.Ok() && s.Bind(1, period.Start()) && s.Bind(2, period.End());
-    if (ok && type) ok = s.Bind(3, TypeValue(*type));
-    if (ok && s.ParameterCount() >= 9) ok = s.Bind(9, TypeValue(events::EventType::SessionStart));
+    SqliteStatement s(db_.Handle(), sql.c_str());
+    const bool ok = s.Ok() && s.Bind(1, period.Start()) && s.Bind(2, period.End());
     std::vector<Count> out;
     int rc = ok ? SQLITE_ROW : SQLITE_ERROR;
     while (ok && (rc = s.Step()) == SQLITE_ROW) out.push_back({s.Text(0), s.Int(1)});
@@ -114,7 +172,7 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::SessionsPerDay(
     std::vector<Count> out;
     for (const auto& day : period.Days()) {
         s.Reset();
-        if (!BindPeriod(s, day.utcStart, day.utcEnd) || s.Step() != SQLITE_ROW) {
+        if (!s.Bind(1, day.utcStart) || !s.Bind(2, day.utcEnd) || s.Step() != SQLITE_ROW) {
             lastError_ = db_.ErrorText();
             return std::nullopt;
         }
@@ -126,9 +184,7 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::SessionsPerDay(
 std::optional<UsageReport::Funnel> UsageReport::RideFunnel(const DashboardPeriod& period) {
     auto lock = db_.Lock();
     SqliteStatement s(db_.Handle(), kFunnel);
-    if (!BindPeriod(s, period.Start(), period.End()) ||
-        !s.Bind(3, TypeValue(events::EventType::AttractionStart)) ||
-        !s.Bind(4, TypeValue(events::EventType::AttractionEnd)) || s.Step() != SQLITE_ROW) {
+    if (!s.Bind(1, period.Start()) || !s.Bind(2, period.End()) || s.Step() != SQLITE_ROW) {
         lastError_ = db_.ErrorText();
         return std::nullopt;
     }
@@ -141,8 +197,7 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::SessionLengths(
     SqliteStatement s(db_.Handle(), kLengths);
     std::vector<Count> out;
     for (const auto& [from, label] : LengthBuckets()) out.push_back({label, 0});
-    bool ok = BindPeriod(s, period.Start(), period.End()) &&
-              s.Bind(3, TypeValue(events::EventType::SessionEnd));
+    const bool ok = s.Bind(1, period.Start()) && s.Bind(2, period.End());
     int rc = ok ? SQLITE_ROW : SQLITE_ERROR;
     while (ok && (rc = s.Step()) == SQLITE_ROW) {
         const std::int64_t bucket = s.Int(0);
@@ -158,7 +213,7 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::SessionLengths(
 
 std::optional<std::vector<UsageReport::Count>> UsageReport::GamepadShare(
     const DashboardPeriod& period) {
-    auto counts = Counts(kGamepad, period, events::EventType::Gamepad);
+    auto counts = Counts(kGamepad, period);
     if (!counts) return counts;
     std::vector<Count> out = {{"Yes", 0}, {"No", 0}};
     for (const Count& c : *counts) (c.label == "Yes" ? out[0] : out[1]).value = c.value;
@@ -167,7 +222,8 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::GamepadShare(
 
 std::optional<std::vector<UsageReport::Count>> UsageReport::RegistrationSteps(
     const DashboardPeriod& period) {
-    return Counts(kRegistration, period, events::EventType::Registration);
+    static const std::string sql = WithTypes(kRegistration);
+    return Counts(sql, period);
 }
 
 std::optional<std::vector<UsageReport::Count>> UsageReport::Languages(

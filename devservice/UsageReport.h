@@ -7,7 +7,6 @@
 
 #include "devservice/DashboardPeriod.h"
 #include "devservice/SqliteConnection.h"
-#include "events/EventType.h"
 
 namespace devservice {
 
@@ -67,8 +66,8 @@ class UsageReport {
     std::string LastError() const;
 
   private:
-    std::optional<std::vector<Count>> Counts(const char* sql, const DashboardPeriod& period,
-                                             std::optional<events::EventType> type = {});
+    std::optional<std::vector<Count>> Counts(const std::string& sql,
+                                             const DashboardPeriod& period);
 
     SqliteConnection& db_;
     std::string lastError_;

@@ -132,6 +132,25 @@ TEST_F(DashboardReport, FunnelLengthsAndSharesMatchTheHandCount) {
     EXPECT_EQ((*steps)[1].value, 1);
 }
 
+TEST_F(DashboardReport, SessionsStoredAfterTheDashboardOpenedCountToo) {
+    // The fixture's events were there before the dashboard; these arrive through the service.
+    Store("2026-12-25T13:00:00.000Z",
+          {Event(5, "G", "2026-12-21T08:00:00.000Z", {"NextSession"}),
+           Event(26, "G", "2026-12-21T08:00:01.000Z", {"Yes"}),
+           Event(39, "G", "2026-12-21T08:01:00.000Z", {"Manual"}),
+           Event(40, "G", "2026-12-21T08:02:00.000Z", {"Complete"}),
+           Event(6, "G", "2026-12-21T08:03:00.000Z", {"NextSession", std::nullopt, "200"})});
+    const DashboardPeriod week = Week("Europe/Berlin");
+    const auto funnel = report->RideFunnel(week);
+    ASSERT_TRUE(funnel);
+    EXPECT_EQ(funnel->sessions, 5);
+    EXPECT_EQ(funnel->ridesStarted, 4);
+    EXPECT_EQ(funnel->ridesFinished, 3);
+    EXPECT_EQ(Values(*report->SessionLengths(week)),
+              (std::vector<std::int64_t>{0, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(Values(*report->GamepadShare(week)), (std::vector<std::int64_t>{2, 2}));
+}
+
 TEST_F(DashboardReport, DaysAreTheOperatorsLocalDays) {
     struct Case {
         const char* zone;
