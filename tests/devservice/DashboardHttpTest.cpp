@@ -23,6 +23,7 @@ constexpr const char* kPassword = "operator-password-7";
 class DashboardHttp : public ServiceFixture {
   protected:
     void SetUp() override {
+        if (OnPostgres()) GTEST_SKIP() << "the dashboard runs on the SQLite store";
         settings.dashboard = true;
         ServiceFixture::SetUp();
         std::string error;
