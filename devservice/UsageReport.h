@@ -66,8 +66,7 @@ class UsageReport {
     std::string LastError() const;
 
   private:
-    std::optional<std::vector<Count>> Counts(const std::string& sql,
-                                             const DashboardPeriod& period);
+    std::optional<std::vector<Count>> Counts(const std::string& sql, const DashboardPeriod& period);
 
     SqliteConnection& db_;
     std::string lastError_;

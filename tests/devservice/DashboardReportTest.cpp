@@ -146,8 +146,7 @@ TEST_F(DashboardReport, SessionsStoredAfterTheDashboardOpenedCountToo) {
     EXPECT_EQ(funnel->sessions, 5);
     EXPECT_EQ(funnel->ridesStarted, 4);
     EXPECT_EQ(funnel->ridesFinished, 3);
-    EXPECT_EQ(Values(*report->SessionLengths(week)),
-              (std::vector<std::int64_t>{0, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(Values(*report->SessionLengths(week)), (std::vector<std::int64_t>{0, 1, 1, 1, 0, 1}));
     EXPECT_EQ(Values(*report->GamepadShare(week)), (std::vector<std::int64_t>{2, 2}));
 }
 
