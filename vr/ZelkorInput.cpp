@@ -281,6 +281,9 @@ bool ZelkorInput::InitializeJoystickSetup() {
         return false;
     }
     s.joystickSetupGO = setup;
+    // The mapping belongs to the run, not the scene: a setup begun just before a scene change
+    // (the logo scene moves on after 7 s) goes on capturing in the next one.
+    made->SetSurvivesLoads(true);
     auto* params = rt.FindObjectOfType<JoystickSetupParameters>();
     if (params && params->Enabled()) {
         for (const ParametersField& f : params->controlsToSetup) {

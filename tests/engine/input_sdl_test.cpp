@@ -115,4 +115,49 @@ TEST_F(SdlInputTest, TextAndKeyNames) {
     EXPECT_EQ(SdlInputSource::KeyName(SDLK_VOLUMEUP), "");
 }
 
+// A game controller as SDL reports it (a virtual one, so no device is needed): its buttons and
+// sticks reach the engine under the names the joystick layer maps, and its name is listed.
+TEST_F(SdlInputTest, AGameControllerReadsAsJoystickButtonsAndAxes) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    std::string error;
+    ASSERT_TRUE(sdl_->OpenDevices(error)) << error;
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    auto pump = [this] {
+        SDL_GameControllerUpdate();
+        for (SDL_Event e; SDL_PollEvent(&e);) sdl_->HandleEvent(e);
+        rt().RunFrames(1);
+    };
+    pump();
+    ASSERT_EQ(input().GetJoystickNames().size(), 1u);
+
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    pump();
+    EXPECT_TRUE(input().GetKey("joystick button 0"));
+    EXPECT_TRUE(input().GetKey("joystick 1 button 0"));
+    EXPECT_TRUE(input().GetKey("joystick button 7"));
+    EXPECT_FALSE(input().GetKey("joystick button 1"));
+    EXPECT_TRUE(input().GetButton("Fire1")) << "the gaze module's submit button";
+    EXPECT_NEAR(input().GetAxisRaw("Axis1"), 1.0f, 0.01f);
+    EXPECT_NEAR(input().GetAxisRaw("Axis2"), -1.0f, 0.01f);
+
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+    pump();
+    EXPECT_TRUE(input().GetKeyUp("joystick button 0"));
+    EXPECT_FALSE(input().GetKey("joystick button 0"));
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    pump();
+    EXPECT_TRUE(input().GetJoystickNames().empty());
+    EXPECT_FALSE(input().GetKey("joystick button 7")) << "a removed controller holds nothing";
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+}
+
 }  // namespace

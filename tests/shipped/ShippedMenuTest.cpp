@@ -11,6 +11,7 @@
 #include "engine/canvas/Selectable.h"
 #include "engine/canvas/StandaloneInputModule.h"
 #include "engine/core/Screen.h"
+#include "engine/core/SettingsStore.h"
 #include "platform/UrlHandler.h"
 #include "tests/shipped/ShippedFixture.h"
 #include "ui/UiSettings.h"
@@ -203,6 +204,44 @@ TEST_F(ShippedMenu, TheSetupPanelOpensBesideTheMenuButtonAndLeadsToTheJoystickSe
     ASSERT_NE(screen, nullptr) << "the joystick setup screen";
     EXPECT_TRUE(screen->scanning);
     EXPECT_EQ(screen->controlDescription.size(), 3u) << "the scene's controls are queued";
+
+    // A controller named like a real one; its owner captures the three controls while the
+    // logo scene gives way to the ride: stick 3 forward (read backwards), stick 4 right, and
+    // button 5 for fire.
+    input->SetJoystickNames({"Pad"});
+    rt().RunFrames(4 * 32);  // picking the controller up; the scene changes at 7 s
+    struct Capture {
+        const char* axis;
+        float value;
+        const char* key;
+    };
+    for (const Capture c : {Capture{"Axis3", -1.0f, ""}, Capture{"Axis4", 1.0f, ""},
+                            Capture{"", 0.0f, "joystick button 5"}}) {
+        SCOPED_TRACE(c.axis[0] ? c.axis : c.key);
+        if (c.axis[0]) input->SetAxis(c.axis, c.value);
+        if (c.key[0]) input->SetKey(c.key, true);
+        rt().RunFrames(4);
+        if (c.axis[0]) input->SetAxis(c.axis, 0.0f);
+        if (c.key[0]) input->SetKey(c.key, false);
+        rt().RunFrames(3 * 32);  // the check mark's second, and past the scene change
+    }
+    EXPECT_EQ(rt().Scenes().ActiveSceneName(), "party") << "the logo scene moved on meanwhile";
+    EXPECT_EQ(vr::ZelkorInput::State().joystickSetupGO.Get(), nullptr) << "the screen closed";
+    EXPECT_EQ(vr::ZelkorInput::State().joystickAxis[1], 3);
+    EXPECT_EQ(vr::ZelkorInput::State().joystickAxisDir[1], -1.0f);
+    EXPECT_EQ(vr::ZelkorInput::State().joystickAxis[0], 4);
+    EXPECT_EQ(vr::ZelkorInput::State().joystickButtons[0], 5);
+    EXPECT_NE(rt().Settings().GetString("ZLK_joystickPrefs_Pad", ""), "") << "the mapping is kept";
+
+    // The mapped fire button now presses as button A does.
+    input->SetKey("joystick button 5", true);
+    rt().RunFrames(1);
+    EXPECT_TRUE(vr::ZelkorInput::GetJoystickButton(vr::ZelkorInput::Button::A));
+    input->SetKey("joystick button 5", false);
+    input->SetAxis("Axis3", -1.0f);
+    rt().RunFrames(1);
+    EXPECT_NEAR(vr::ZelkorInput::GetJoystickAxis(vr::ZelkorInput::Axis::Vertical1), 1.0f, 0.01f)
+        << "the stick pushed forward reads forward";
 }
 
 }  // namespace
