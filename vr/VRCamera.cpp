@@ -171,9 +171,13 @@ void VRCamera::AddToGyroBiasArray(float f) {
 
 void VRCamera::RecalculateGyroBias() {
     if (!ZelkorController::State().useAntiDrift) return;
+    gyroBias = RingMean();
+}
+
+float VRCamera::RingMean() const {
     float sum = 0;
     for (float v : gyroBiasArray) sum += v;
-    gyroBias = sum / kGyroBiasSlots;
+    return sum / kGyroBiasSlots;
 }
 
 void VRCamera::SensorCalibration() {
@@ -248,10 +252,26 @@ bool VRCamera::GyroUpdate() {
         oldDeltaRotation = delta;
     }
     oldRotationY = head.LocalEulerAngles().y;
-    if (std::fabs(gyroYaccel) > 0.2f) gyroBiasPause = rt.GetTime().realtimeSinceStartup + 1.0;
-    if (dt > 0.0f && rt.GetTime().realtimeSinceStartup > gyroBiasPause) {
-        meanDeltaGyroY = Math::Lerp(meanDeltaGyroY, delta / dt, dt * 10.0f);
-        AddToGyroBiasArray(meanDeltaGyroY);
+    const double now = rt.GetTime().realtimeSinceStartup;
+    if (std::fabs(gyroYaccel) > 0.2f) gyroBiasPause = now + 1.0;
+    if (dt > 0.0f) {
+        stillness.AddFrame(delta / dt, rt.Service<engine::Input>().acceleration(), dt);
+        // Against the ring itself, not gyroBias: with anti-drift off the estimate is frozen,
+        // and the ring must stay fresh for when it is switched back on.
+        if (now > gyroBiasPause && stillness.Still(RingMean(), gyroBiasSamples >= kGyroBiasSlots)) {
+            meanDeltaGyroY = Math::Lerp(meanDeltaGyroY, delta / dt, dt * 10.0f);
+            stillness.Hold(meanDeltaGyroY, now);
+        } else if (stillness.HeldCount() > 0) {
+            // The motion began inside the hold: its first frames stay out of the ring, and the
+            // filter goes back to the last sample that went in.
+            stillness.Drop();
+            meanDeltaGyroY =
+                gyroBiasArray[(numInGyroBiasArray + kGyroBiasSlots - 1) % kGyroBiasSlots];
+        }
+        stillness.Release(now, [this](float sample) {
+            AddToGyroBiasArray(sample);
+            if (gyroBiasSamples < kGyroBiasSlots) ++gyroBiasSamples;
+        });
     }
     rotationY = Wrap180(rotationY + delta - gyroBias * dt);
     if (controller.useCompassForAntiDrift) {

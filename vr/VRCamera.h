@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "vr/StillnessGate.h"
 
 namespace engine {
 template <class T>
@@ -55,6 +56,9 @@ class VRCamera : public engine::Component {
     engine::Quat rotation{0, 0, 0, 0};
     float meanDeltaGyroY = 0;
     bool initialized = false;
+    // Drift sampling also waits for this gate: a steady turn is not drift.
+    StillnessGate stillness;
+    int gyroBiasSamples = 0;  // samples written to the ring, up to one ring's worth
 
     void Init();
     // Initialises, then gives the head transform.
@@ -86,6 +90,7 @@ class VRCamera : public engine::Component {
     void AccelerometerUpdate();
     void FrameRateReadout();
     static float Wrap180(float degrees);
+    float RingMean() const;
 };
 
 }  // namespace vr

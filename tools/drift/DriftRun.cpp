@@ -116,7 +116,10 @@ DriftResult DriftRun::Run(std::shared_ptr<platform::HeadPoseSource> source,
                     input->SetCompass(reading.headingDegrees, reading.headingDegrees);
             }
             const long long before = options.allocations ? options.allocations() : 0;
+            const int slot = rig.numInGyroBiasArray;
             rt.Step();
+            result.samplesTaken += (rig.numInGyroBiasArray - slot + vr::VRCamera::kGyroBiasSlots) %
+                                   vr::VRCamera::kGyroBiasSlots;
             if (options.allocations && f > at10) {
                 allocs += options.allocations() - before;
                 ++counted;
@@ -135,6 +138,7 @@ DriftResult DriftRun::Run(std::shared_ptr<platform::HeadPoseSource> source,
             if (f == at600) result.errorAt600s = unwrapped;
         }
         result.frames = frames;
+        result.driftEstimate = rig.gyroBias;
         result.allocationsPerUpdate = counted ? double(allocs) / double(counted) : 0.0;
         result.turns = FindTurns(trueYaw, 1.0 / options.frameRate);
         for (DriftTurn& turn : result.turns) {

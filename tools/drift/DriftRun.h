@@ -24,6 +24,8 @@ struct DriftResult {
     std::vector<DriftTurn> turns;
     double allocationsPerUpdate = 0;  // heap allocations per frame after the first 10 s
     int frames = 0;
+    float driftEstimate = 0;     // the rig's drift rate estimate at the end, deg/s
+    long long samplesTaken = 0;  // drift samples that went into the ring
 };
 
 // Runs a head-pose source with a known truth through a fresh runtime and the real rig, the way

@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
             "| Trace | Mode | 10 s | 60 s | 10 min | Turns kept: least (mean, count) |\n"
             "|---|---|---|---|---|---|\n");
     else
-        std::printf("%-14s %-19s %9s %9s %9s  %s\n", "trace", "mode", "err@10s", "err@60s",
-                    "err@10min", "turns kept: least (mean, count)");
+        std::printf("%-14s %-19s %9s %9s %9s %8s %8s  %s\n", "trace", "mode", "err@10s", "err@60s",
+                    "err@10min", "estimate", "samples", "turns kept: least (mean, count)");
     const drift::DriftMode modes[] = {drift::DriftMode::kOff, drift::DriftMode::kAntiDrift,
                                       drift::DriftMode::kCompass};
     for (const std::string& name : traces) {
@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
                             Degrees(r.errorAt60s).c_str(), Degrees(r.errorAt600s).c_str(),
                             Turns(r.turns).c_str());
             else
-                std::printf("%-14s %-19s %9s %9s %9s  %s\n", name.c_str(),
+                std::printf("%-14s %-19s %9s %9s %9s %8.4f %8lld  %s\n", name.c_str(),
                             drift::DriftRun::ModeName(mode), Degrees(r.errorAt10s).c_str(),
                             Degrees(r.errorAt60s).c_str(), Degrees(r.errorAt600s).c_str(),
-                            Turns(r.turns).c_str());
+                            r.driftEstimate, r.samplesTaken, Turns(r.turns).c_str());
             std::fflush(stdout);
         }
     }
