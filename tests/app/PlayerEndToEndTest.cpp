@@ -262,4 +262,24 @@ TEST_F(PlayerEndToEnd, EventsWaitOnDiskWhileTheServiceIsAwayAndArriveOnce) {
     EXPECT_EQ(CacheFiles().size(), 1u);
 }
 
+// Taps from a viewer script land where the menu draws its controls: in the logo scene (clear
+// of the start-up advert, and of the phone intro, where any tap fast-forwards), the lens button
+// changes the stored lens distance and the cross closes the menu, so the Esc that follows ends
+// the run (with the menu still open it would only close it, and the run would hit its limit).
+TEST_F(PlayerEndToEnd, ScriptedTapsOperateTheOpenMenuAndItsCrossClosesIt) {
+    StartService();
+    const fs::path viewer = root_ / "menu.json";
+    std::ofstream(viewer) << R"({"steps": [
+        {"at": 14, "tapAt": [0.5, 0.929], "when": "VRSetupGUI"},
+        {"at": 15, "tapAt": [0.5, 0.597], "when": "LensButton"},
+        {"at": 16, "tapAt": [0.84, 0.146], "when": "Preset55"},
+        {"at": 17, "key": "escape", "whenGone": "MenuRoot"}]})";
+    ASSERT_EQ(RunPlayer("menu", {"--viewer", viewer.string(), "--max-seconds", "21", "--width",
+                                 "640", "--height", "360"}),
+              0);
+    std::ifstream in(root_ / "data" / "settings.txt");
+    const std::string settings((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(settings.find("ZLK_lensDistance\t55"), std::string::npos) << settings;
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ TEST(PlayerOptions, DefaultsAndValues) {
     EXPECT_EQ(o->viewer, "autopilot");
     EXPECT_FALSE(o->ServiceConfigured());
     EXPECT_DOUBLE_EQ(o->fixedStep, 1.0 / 60.0);
+    EXPECT_FALSE(o->diagnostics);
 
     o = Parse({"--headless",
                "--rides",
@@ -38,6 +39,7 @@ TEST(PlayerOptions, DefaultsAndValues) {
                "--dpi",
                "320",
                "--no-gyro",
+               "--diagnostics",
                "--gamepad",
                "Pad X",
                "--seed",
@@ -57,6 +59,7 @@ TEST(PlayerOptions, DefaultsAndValues) {
     EXPECT_EQ(o->width, 960);
     EXPECT_EQ(o->dpi, 320.0f);
     EXPECT_TRUE(o->noGyro);
+    EXPECT_TRUE(o->diagnostics);
     EXPECT_EQ(o->gamepad, "Pad X");
     EXPECT_EQ(o->seed, 7u);
     EXPECT_DOUBLE_EQ(o->frameEverySeconds, 0.5);
