@@ -4,12 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "devservice/Dashboard.h"
-#include "devservice/EmailRule.h"
 #include "devservice/EventBatch.h"
 #include "devservice/HttpServer.h"
 #include "devservice/PasswordHash.h"
 #include "devservice/RequestAuthenticator.h"
 #include "devservice/ServiceDatabase.h"
+#include "devservice/SignInBody.h"
 #include "devservice/TranslationStore.h"
 #include "platform/SystemUtcClock.h"
 #include "platform/UtcFormat.h"
@@ -23,7 +23,6 @@ using json = nlohmann::json;
 using Outcome = ServiceDatabase::Outcome;
 
 constexpr const char* kJsonType = "application/json; charset=UTF-8";
-constexpr size_t kMinPasswordLength = 6;
 
 using Request = IncomingRequest;
 using Response = OutgoingReply;
@@ -90,13 +89,6 @@ std::string Printable(std::string_view text, size_t max = 200) {
     }
     if (text.size() > max) out += "...";
     return out;
-}
-
-size_t CodePoints(std::string_view utf8) {
-    size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace
@@ -201,24 +193,10 @@ struct ServiceServer::Impl {
                                header->timestamp + settings.skewSeconds + 1, Now().unixSeconds);
         if (fresh == Outcome::Failed) return StorageFailed(res);
         if (fresh == Outcome::AlreadyThere) return Fail(res, 409, "RequestReplayed");
-        const json body = json::parse(req.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object()) return Fail(res, 400, "InvalidJsonData");
-        auto field = [&](const char* name) -> const json* {
-            auto it = body.find(name);
-            return it == body.end() || it->is_null() ? nullptr : &*it;
-        };
-        const json* email = field("email");
-        const json* password = field("password");
-        const json* token = field("deviceToken");
-        if ((email && !email->is_string()) || (password && !password->is_string()) ||
-            (token && !token->is_string()))
-            return Fail(res, 400, "InvalidJsonData");
-        const std::string emailText = email ? email->get<std::string>() : std::string();
-        if (!email || !EmailRule::IsValidEmail(emailText))
-            return Fail(res, 400, "InvalidFormatEmail");
-        const std::string passwordText = password ? password->get<std::string>() : std::string();
-        if (!password || CodePoints(passwordText) < kMinPasswordLength)
-            return Fail(res, 400, "InvalidFormatPassword");
+        const SignInBody body = SignInBody::Parse(req.body);
+        if (!body.failure.empty()) return Fail(res, 400, body.failure);
+        const std::string& emailText = body.email;
+        const std::string& passwordText = body.password;
 
         ServiceDatabase::User user;
         const Outcome found = db->FindUserByEmail(emailText, user);
@@ -237,8 +215,7 @@ struct ServiceServer::Impl {
             RecordSignIn(false);
             return Fail(res, 403, "UserNotConfirmed");
         }
-        const std::string tokenText = token ? token->get<std::string>() : std::string();
-        if (db->MarkSignedIn(client, tokenText, user.guid,
+        if (db->MarkSignedIn(client, body.deviceToken, user.guid,
                              platform::UtcFormat::W3CDateMilliseconds(Now())) != Outcome::Done)
             return StorageFailed(res);
         RecordSignIn(true);

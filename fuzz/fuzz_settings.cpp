@@ -11,8 +11,13 @@
 #include "engine/core/SettingsStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // In memory where it can be: the store syncs each save, which on a disk costs more than
+    // everything else the target does.
     static const std::string dir = [] {
-        std::string d = "/tmp/wasp-fuzz-settings-" + std::to_string(::getpid());
+        std::error_code ec;
+        const std::string root =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        std::string d = root + "/wasp-fuzz-settings-" + std::to_string(::getpid());
         std::filesystem::create_directories(d);
         return d;
     }();

@@ -1,0 +1,28 @@
+// The player's config file on any content. The file lives in memory (/dev/shm where there is
+// one), so the target runs at the reader's speed, not the disk's.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/PlayerOptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = [] {
+        std::error_code ec;
+        const std::string root =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        return root + "/wasp-fuzz-config-" + std::to_string(::getpid()) + ".json";
+    }();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    app::PlayerOptions options;
+    std::string error;
+    (void)app::PlayerOptions::ApplyConfigFile(path, options, error);
+    return 0;
+}
