@@ -86,7 +86,7 @@ struct World {
         }
         std::fprintf(stderr, "opened (indexes made when missing) in %.1f s\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        connection = devservice::SqliteConnection::Open(path, error);
+        connection = devservice::SqlConnection::Open(path, error);
         report = std::make_unique<UsageReport>(*connection);
         auto& ops = dashboard->Operators();
         ops.AddOperator("bench", *devservice::PasswordHash::Make("bench-password", 1000), "UTC");
@@ -94,7 +94,7 @@ struct World {
         token = *ops.StartSession("bench", 1'798'000'000, session);
     }
     std::unique_ptr<Dashboard> dashboard;
-    std::unique_ptr<devservice::SqliteConnection> connection;
+    std::unique_ptr<devservice::SqlConnection> connection;
     std::unique_ptr<UsageReport> report;
     std::string token;
 };

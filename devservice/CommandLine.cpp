@@ -21,7 +21,7 @@
 #include "devservice/PasswordHash.h"
 #include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
-#include "devservice/SqliteConnection.h"
+#include "devservice/SqlConnection.h"
 #include "platform/Guid.h"
 #include "platform/SystemUtcClock.h"
 #include "platform/UtcFormat.h"
@@ -290,10 +290,7 @@ int Serve(Options o, std::ostream& out, std::ostream& err) {
         err << "waspparty-service serve: --tls-cert and --tls-key go together\n";
         return 2;
     }
-    // The dashboard's tables and queries are SQLite's.
-    s.dashboard = !ServiceDatabase::IsPostgres(s.databasePath);
-    if (!s.dashboard)
-        err << "waspparty-service: the operator dashboard needs the SQLite store; it is off\n";
+    s.dashboard = true;
     if (auto it = o.find("--dashboard-listen");
         it != o.end() && !SplitListen(it->second, s.dashboardHost, s.dashboardPort)) {
         err << "waspparty-service serve: --dashboard-listen wants HOST:PORT, not '" << it->second
@@ -514,10 +511,6 @@ int Import(const Options& o, std::ostream& out, std::ostream& err) {
 }
 
 int AddOperator(const Options& o, std::ostream& out, std::ostream& err) {
-    if (ServiceDatabase::IsPostgres(o.at("--db"))) {
-        err << "waspparty-service addoperator: the operator dashboard needs the SQLite store\n";
-        return 2;
-    }
     const std::string& name = o.at("--name");
     if (name.empty() || name.size() > 64) {
         err << "waspparty-service addoperator: the name has 1 to 64 characters\n";
@@ -552,7 +545,7 @@ int AddOperator(const Options& o, std::ostream& out, std::ostream& err) {
     auto db = OpenDb(o, err);
     if (!db) return 1;
     std::string error;
-    auto connection = SqliteConnection::Open(o.at("--db"), error);
+    auto connection = SqlConnection::Open(o.at("--db"), error);
     std::optional<OperatorStore> store;
     if (connection) store.emplace(*connection);
     if (!store || !store->Prepare(error)) {

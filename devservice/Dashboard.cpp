@@ -133,7 +133,7 @@ json CountsJson(const std::vector<UsageReport::Count>& counts) {
 
 }  // namespace
 
-Dashboard::Dashboard(Settings settings, std::unique_ptr<SqliteConnection> db)
+Dashboard::Dashboard(Settings settings, std::unique_ptr<SqlConnection> db)
     : settings_(std::move(settings)),
       db_(std::move(db)),
       operators_(*db_),
@@ -141,7 +141,7 @@ Dashboard::Dashboard(Settings settings, std::unique_ptr<SqliteConnection> db)
       report_(*db_) {}
 
 std::unique_ptr<Dashboard> Dashboard::Open(Settings settings, std::string& error) {
-    auto db = SqliteConnection::Open(settings.databasePath, error);
+    auto db = SqlConnection::Open(settings.databasePath, error);
     if (!db) return nullptr;
     if (!settings.nowUnixSeconds)
         settings.nowUnixSeconds = [] {

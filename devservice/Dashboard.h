@@ -10,7 +10,7 @@
 
 #include "devservice/OperatorStore.h"
 #include "devservice/ServiceActivity.h"
-#include "devservice/SqliteConnection.h"
+#include "devservice/SqlConnection.h"
 #include "devservice/UsageReport.h"
 
 namespace devservice {
@@ -54,7 +54,7 @@ class Dashboard {
     OperatorStore& Operators() { return operators_; }
 
   private:
-    Dashboard(Settings settings, std::unique_ptr<SqliteConnection> db);
+    Dashboard(Settings settings, std::unique_ptr<SqlConnection> db);
 
     Response SignInPage(const std::string& message, int status);
     Response SignIn(const Request& request);
@@ -66,7 +66,7 @@ class Dashboard {
     std::string Cookie(const std::string& name, const std::string& value, int maxAge) const;
 
     Settings settings_;
-    std::unique_ptr<SqliteConnection> db_;
+    std::unique_ptr<SqlConnection> db_;
     OperatorStore operators_;
     ServiceActivity activity_;
     UsageReport report_;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "devservice/SqliteConnection.h"
+#include "devservice/SqlConnection.h"
 
 namespace devservice {
 
@@ -26,7 +26,7 @@ class OperatorStore {
         std::string timeZone;
     };
 
-    explicit OperatorStore(SqliteConnection& db) : db_(db) {}
+    explicit OperatorStore(SqlConnection& db) : db_(db) {}
 
     // Makes the tables; false with `error` set.
     bool Prepare(std::string& error);
@@ -46,7 +46,7 @@ class OperatorStore {
   private:
     int RecentFailures(const char* column, const std::string& key, std::int64_t now);
 
-    SqliteConnection& db_;
+    SqlConnection& db_;
 };
 
 }  // namespace devservice

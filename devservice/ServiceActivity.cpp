@@ -1,22 +1,19 @@
 #include "devservice/ServiceActivity.h"
 
-#include <sqlite3.h>
-
-#include "devservice/SqliteStatement.h"
-
 namespace devservice {
 
 namespace {
 
+// The same tables in both stores; only the row id differs.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS signins (
-  id INTEGER PRIMARY KEY,
+  id $ID$,
   at TEXT NOT NULL,
   outcome TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS signins_by_time ON signins(at, outcome);
 CREATE TABLE IF NOT EXISTS translation_downloads (
-  id INTEGER PRIMARY KEY,
+  id $ID$,
   at TEXT NOT NULL,
   language TEXT NOT NULL,
   found INTEGER NOT NULL
@@ -32,25 +29,28 @@ constexpr size_t kMaxLanguageBytes = 64;
 
 bool ServiceActivity::Prepare(std::string& error) {
     auto lock = db_.Lock();
-    if (db_.Exec(kSchema)) return true;
+    std::string schema = kSchema;
+    for (size_t at = schema.find("$ID$"); at != std::string::npos; at = schema.find("$ID$"))
+        schema.replace(at, 4, db_.Postgres() ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
+    if (db_.Exec(schema)) return true;
     error = "cannot prepare the activity tables: " + db_.ErrorText();
     return false;
 }
 
 bool ServiceActivity::RecordSignIn(const std::string& at, bool accepted) {
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(), "INSERT INTO signins (at, outcome) VALUES (?, ?)");
-    return s.Bind(1, at) && s.Bind(2, std::string(accepted ? "accepted" : "refused")) &&
-           s.Step() == SQLITE_DONE;
+    auto s = db_.Prepare("INSERT INTO signins (at, outcome) VALUES (?, ?)");
+    return s->Bind(1, at) && s->Bind(2, std::string(accepted ? "accepted" : "refused")) &&
+           s->Next() == SqlStatement::Step::Done;
 }
 
 bool ServiceActivity::RecordTranslation(const std::string& at, const std::string& language,
                                         bool found) {
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(),
-                      "INSERT INTO translation_downloads (at, language, found) VALUES (?, ?, ?)");
-    return s.Bind(1, at) && s.Bind(2, language.substr(0, kMaxLanguageBytes)) &&
-           s.Bind(3, std::int64_t{found ? 1 : 0}) && s.Step() == SQLITE_DONE;
+    auto s =
+        db_.Prepare("INSERT INTO translation_downloads (at, language, found) VALUES (?, ?, ?)");
+    return s->Bind(1, at) && s->Bind(2, language.substr(0, kMaxLanguageBytes)) &&
+           s->Bind(3, std::int64_t{found ? 1 : 0}) && s->Next() == SqlStatement::Step::Done;
 }
 
 }  // namespace devservice

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "devservice/SqliteConnection.h"
+#include "devservice/SqlConnection.h"
 
 namespace devservice {
 
@@ -11,7 +11,7 @@ namespace devservice {
 // request is answered either way.
 class ServiceActivity {
   public:
-    explicit ServiceActivity(SqliteConnection& db) : db_(db) {}
+    explicit ServiceActivity(SqlConnection& db) : db_(db) {}
 
     // Makes the tables; false with `error` set.
     bool Prepare(std::string& error);
@@ -21,7 +21,7 @@ class ServiceActivity {
     bool RecordTranslation(const std::string& at, const std::string& language, bool found);
 
   private:
-    SqliteConnection& db_;
+    SqlConnection& db_;
 };
 
 }  // namespace devservice

@@ -428,8 +428,6 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
     m.auth = std::make_unique<RequestAuthenticator>(m.settings.clients, m.settings.skewSeconds);
     m.translations = std::make_unique<TranslationStore>(m.settings.translationsFolder);
     if (m.settings.dashboard) {
-        if (ServiceDatabase::IsPostgres(m.settings.databasePath))
-            return failed("the operator dashboard needs the SQLite store");
         Dashboard::Settings d;
         d.databasePath = m.settings.databasePath;
         d.tls = !m.settings.tlsCertPath.empty();

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "devservice/SqliteStatement.h"
+
 namespace devservice {
 
 SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
@@ -21,8 +23,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
-bool SqliteConnection::Exec(const char* sql) {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+std::unique_ptr<SqlStatement> SqliteConnection::Prepare(const std::string& sql) {
+    return std::make_unique<SqliteStatement>(db_, sql.c_str());
+}
+
+bool SqliteConnection::Exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::string SqliteConnection::ErrorText() const { return sqlite3_errmsg(db_); }

@@ -28,11 +28,13 @@ bool SqliteStatement::Bind(int index, std::int64_t value) {
     return stmt_ != nullptr && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
 }
 
-int SqliteStatement::ParameterCount() const {
-    return stmt_ != nullptr ? sqlite3_bind_parameter_count(stmt_) : 0;
+SqlStatement::Step SqliteStatement::Next() {
+    if (stmt_ == nullptr) return Step::Error;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return Step::Row;
+    if (rc == SQLITE_DONE) return Step::Done;
+    return (rc & 0xFF) == SQLITE_CONSTRAINT ? Step::Constraint : Step::Error;
 }
-
-int SqliteStatement::Step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
 
 void SqliteStatement::Reset() {
     if (stmt_ == nullptr) return;

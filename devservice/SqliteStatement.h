@@ -4,34 +4,32 @@
 #include <optional>
 #include <string>
 
+#include "devservice/SqlStatement.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace devservice {
 
-// One prepared statement with positional binds, finalised with the object. Binding or stepping
-// a statement that failed to prepare reports failure instead of touching SQLite.
-class SqliteStatement {
+// A SQLite prepared statement, finalised with the object.
+class SqliteStatement final : public SqlStatement {
   public:
     SqliteStatement(sqlite3* db, const char* sql);
-    ~SqliteStatement();
+    ~SqliteStatement() override;
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    bool Ok() const { return stmt_ != nullptr; }
-    // The highest parameter number the statement names.
-    int ParameterCount() const;
-    bool Bind(int index, const std::string& text);
-    bool Bind(int index, const std::optional<std::string>& text);
-    bool Bind(int index, std::int64_t value);
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step();
-    void Reset();
+    bool Ok() const override { return stmt_ != nullptr; }
+    bool Bind(int index, const std::string& text) override;
+    bool Bind(int index, const std::optional<std::string>& text) override;
+    bool Bind(int index, std::int64_t value) override;
+    Step Next() override;
+    void Reset() override;
 
-    std::string Text(int column) const;
-    std::optional<std::string> OptionalText(int column) const;
-    std::int64_t Int(int column) const;
-    bool IsNull(int column) const;
+    std::string Text(int column) const override;
+    std::optional<std::string> OptionalText(int column) const override;
+    std::int64_t Int(int column) const override;
+    bool IsNull(int column) const override;
 
   private:
     sqlite3_stmt* stmt_ = nullptr;

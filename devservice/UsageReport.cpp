@@ -1,8 +1,5 @@
 #include "devservice/UsageReport.h"
 
-#include <sqlite3.h>
-
-#include "devservice/SqliteStatement.h"
 #include "events/EventType.h"
 
 namespace devservice {
@@ -67,9 +64,64 @@ constexpr const char* kBackfill =
     "FROM events WHERE session_guid IS NOT NULL AND event_type IN ($START$, $END$, $PAD$, "
     "$RIDE$, $DONE$) GROUP BY session_guid ON CONFLICT (session_guid) DO NOTHING";
 
+// The same summary in PostgreSQL, where the trigger is a function and booleans are no numbers.
+#define WASP_PG_EVENT_TIME "least(coalesce(created_at, received_at), received_at)"
+#define WASP_PG_NEW_EVENT_TIME "least(coalesce(NEW.created_at, NEW.received_at), NEW.received_at)"
+#define WASP_PG_LENGTH(p) "(CASE WHEN " p " ~ '^[0-9]{1,9}$' THEN CAST(" p " AS INTEGER) END)"
+
+constexpr const char* kPgSummary = R"sql(
+CREATE TABLE IF NOT EXISTS session_summary (
+  session_guid TEXT PRIMARY KEY,
+  started_at TEXT,
+  rode INTEGER NOT NULL DEFAULT 0,
+  finished INTEGER NOT NULL DEFAULT 0,
+  gamepad TEXT,
+  length_seconds INTEGER
+);
+CREATE INDEX IF NOT EXISTS session_summary_by_start
+  ON session_summary(started_at, rode, finished, gamepad, length_seconds);
+CREATE INDEX IF NOT EXISTS events_registration_by_time
+  ON events ((least(coalesce(created_at, received_at), received_at)), param1, param3)
+  WHERE event_type = $REG$;
+CREATE INDEX IF NOT EXISTS events_by_type ON events(event_type);
+CREATE INDEX IF NOT EXISTS events_by_session ON events(session_guid);
+)sql";
+
+constexpr const char* kPgTrigger =
+    "CREATE OR REPLACE FUNCTION wasp_session_summary() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+    "BEGIN "
+    "IF NEW.session_guid IS NULL OR NEW.event_type NOT IN ($START$, $END$, $PAD$, $RIDE$, "
+    "$DONE$) THEN RETURN NULL; END IF; "
+    "INSERT INTO session_summary (session_guid) VALUES (NEW.session_guid) "
+    "ON CONFLICT (session_guid) DO NOTHING; "
+    "UPDATE session_summary SET "
+    "started_at = CASE WHEN NEW.event_type = $START$ THEN least(coalesce(started_at, "
+    WASP_PG_NEW_EVENT_TIME "), " WASP_PG_NEW_EVENT_TIME ") ELSE started_at END, "
+    "rode = CASE WHEN NEW.event_type = $RIDE$ THEN 1 ELSE rode END, "
+    "finished = CASE WHEN NEW.event_type = $DONE$ THEN 1 ELSE finished END, "
+    "gamepad = CASE WHEN NEW.event_type = $PAD$ AND NEW.param1 IN ('Yes', 'No') THEN "
+    "NEW.param1 ELSE gamepad END, "
+    "length_seconds = CASE WHEN NEW.event_type = $END$ THEN coalesce("
+    WASP_PG_LENGTH("NEW.param3") ", length_seconds) ELSE length_seconds END "
+    "WHERE session_guid = NEW.session_guid; "
+    "RETURN NULL; END $f$; "
+    "CREATE TRIGGER events_session_summary AFTER INSERT ON events FOR EACH ROW "
+    "EXECUTE FUNCTION wasp_session_summary();";
+
+constexpr const char* kPgBackfill =
+    "INSERT INTO session_summary (session_guid, started_at, rode, finished, gamepad, "
+    "length_seconds) SELECT session_guid, "
+    "min(CASE WHEN event_type = $START$ THEN " WASP_PG_EVENT_TIME " END), "
+    "max(CASE WHEN event_type = $RIDE$ THEN 1 ELSE 0 END), "
+    "max(CASE WHEN event_type = $DONE$ THEN 1 ELSE 0 END), "
+    "max(CASE WHEN event_type = $PAD$ AND param1 IN ('Yes', 'No') THEN param1 END), "
+    "max(CASE WHEN event_type = $END$ THEN " WASP_PG_LENGTH("param3") " END) "
+    "FROM events WHERE session_guid IS NOT NULL AND event_type IN ($START$, $END$, $PAD$, "
+    "$RIDE$, $DONE$) GROUP BY session_guid ON CONFLICT (session_guid) DO NOTHING";
+
 constexpr const char* kFunnel =
-    "SELECT count(*), count(CASE WHEN rode THEN 1 END), count(CASE WHEN rode AND finished THEN "
-    "1 END) FROM session_summary WHERE started_at >= ?1 AND started_at < ?2";
+    "SELECT count(*), count(CASE WHEN rode = 1 THEN 1 END), count(CASE WHEN rode = 1 AND "
+    "finished = 1 THEN 1 END) FROM session_summary WHERE started_at >= ?1 AND started_at < ?2";
 
 constexpr const char* kLengths =
     "SELECT CASE WHEN length_seconds < 30 THEN 0 WHEN length_seconds < 60 THEN 1 "
@@ -100,7 +152,7 @@ constexpr const char* kSignIns =
 
 // The SQL with the event types written in as numbers: a partial index is only used where the
 // query names the same literal.
-std::string WithTypes(const char* sql) {
+std::string WithTypes(const std::string& sql) {
     static const std::pair<const char*, EventType> kNames[] = {
         {"$START$", EventType::SessionStart}, {"$END$", EventType::SessionEnd},
         {"$PAD$", EventType::Gamepad},        {"$RIDE$", EventType::AttractionStart},
@@ -112,6 +164,20 @@ std::string WithTypes(const char* sql) {
             out.replace(at, std::string(token).size(), value);
     }
     return out;
+}
+
+// A query of the SQLite text as the store at hand reads it.
+std::string Dialect(const SqlConnection& db, std::string sql) {
+    if (!db.Postgres()) return sql;
+    auto replace = [&sql](const std::string& from, const std::string& to) {
+        for (size_t at = sql.find(from); at != std::string::npos; at = sql.find(from, at)) {
+            sql.replace(at, from.size(), to);
+            at += to.size();
+        }
+    };
+    replace("min(coalesce(", "least(coalesce(");
+    replace("INDEXED BY events_registration_by_time ", "");
+    return sql;
 }
 
 }  // namespace
@@ -130,16 +196,21 @@ bool UsageReport::Prepare(std::string& error) {
         db_.Exec("ROLLBACK");
         return false;
     };
+    const bool pg = db_.Postgres();
     // The trigger and the sessions stored before it appear together, so no event is missed
     // or counted twice by a service process writing meanwhile.
-    if (!db_.Exec("BEGIN IMMEDIATE")) return fail("tables");
-    if (!db_.Exec(WithTypes(kSummary).c_str())) return fail("tables");
-    SqliteStatement exists(db_.Handle(),
-                           "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
-                           "name = 'events_session_summary'");
-    if (exists.Step() != SQLITE_ROW) {
-        if (!db_.Exec(WithTypes(kBackfill).c_str())) return fail("session summary");
-        if (!db_.Exec(WithTypes(kTrigger).c_str())) return fail("session trigger");
+    if (!db_.Exec(pg ? "BEGIN; LOCK TABLE events IN SHARE ROW EXCLUSIVE MODE" : "BEGIN IMMEDIATE"))
+        return fail("tables");
+    if (!db_.Exec(WithTypes(pg ? kPgSummary : kSummary))) return fail("tables");
+    auto exists = db_.Prepare(pg ? "SELECT 1 FROM pg_trigger WHERE tgname = "
+                                   "'events_session_summary' AND tgrelid = 'events'::regclass"
+                                 : "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
+                                   "name = 'events_session_summary'");
+    const SqlStatement::Step found = exists->Next();
+    if (found == SqlStatement::Step::Error) return fail("tables");
+    if (found != SqlStatement::Step::Row) {
+        if (!db_.Exec(WithTypes(pg ? kPgBackfill : kBackfill))) return fail("session summary");
+        if (!db_.Exec(WithTypes(pg ? kPgTrigger : kTrigger))) return fail("session trigger");
     }
     if (!db_.Exec("COMMIT")) return fail("tables");
     return true;
@@ -153,12 +224,13 @@ std::string UsageReport::LastError() const {
 std::optional<std::vector<UsageReport::Count>> UsageReport::Counts(const std::string& sql,
                                                                    const DashboardPeriod& period) {
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(), sql.c_str());
-    const bool ok = s.Ok() && s.Bind(1, period.Start()) && s.Bind(2, period.End());
+    auto s = db_.Prepare(Dialect(db_, sql));
+    const bool ok = s->Ok() && s->Bind(1, period.Start()) && s->Bind(2, period.End());
     std::vector<Count> out;
-    int rc = ok ? SQLITE_ROW : SQLITE_ERROR;
-    while (ok && (rc = s.Step()) == SQLITE_ROW) out.push_back({s.Text(0), s.Int(1)});
-    if (rc != SQLITE_DONE) {
+    SqlStatement::Step rc = ok ? SqlStatement::Step::Row : SqlStatement::Step::Error;
+    while (ok && (rc = s->Next()) == SqlStatement::Step::Row)
+        out.push_back({s->Text(0), s->Int(1)});
+    if (rc != SqlStatement::Step::Done) {
         lastError_ = db_.ErrorText();
         return std::nullopt;
     }
@@ -168,43 +240,45 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::Counts(const std::st
 std::optional<std::vector<UsageReport::Count>> UsageReport::SessionsPerDay(
     const DashboardPeriod& period) {
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(), kSessionsOnDay);
+    auto s = db_.Prepare(Dialect(db_, kSessionsOnDay));
     std::vector<Count> out;
     for (const auto& day : period.Days()) {
-        s.Reset();
-        if (!s.Bind(1, day.utcStart) || !s.Bind(2, day.utcEnd) || s.Step() != SQLITE_ROW) {
+        s->Reset();
+        if (!s->Bind(1, day.utcStart) || !s->Bind(2, day.utcEnd) ||
+            s->Next() != SqlStatement::Step::Row) {
             lastError_ = db_.ErrorText();
             return std::nullopt;
         }
-        out.push_back({day.label, s.Int(0)});
+        out.push_back({day.label, s->Int(0)});
     }
     return out;
 }
 
 std::optional<UsageReport::Funnel> UsageReport::RideFunnel(const DashboardPeriod& period) {
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(), kFunnel);
-    if (!s.Bind(1, period.Start()) || !s.Bind(2, period.End()) || s.Step() != SQLITE_ROW) {
+    auto s = db_.Prepare(Dialect(db_, kFunnel));
+    if (!s->Bind(1, period.Start()) || !s->Bind(2, period.End()) ||
+        s->Next() != SqlStatement::Step::Row) {
         lastError_ = db_.ErrorText();
         return std::nullopt;
     }
-    return Funnel{s.Int(0), s.Int(1), s.Int(2)};
+    return Funnel{s->Int(0), s->Int(1), s->Int(2)};
 }
 
 std::optional<std::vector<UsageReport::Count>> UsageReport::SessionLengths(
     const DashboardPeriod& period) {
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(), kLengths);
+    auto s = db_.Prepare(Dialect(db_, kLengths));
     std::vector<Count> out;
     for (const auto& [from, label] : LengthBuckets()) out.push_back({label, 0});
-    const bool ok = s.Bind(1, period.Start()) && s.Bind(2, period.End());
-    int rc = ok ? SQLITE_ROW : SQLITE_ERROR;
-    while (ok && (rc = s.Step()) == SQLITE_ROW) {
-        const std::int64_t bucket = s.Int(0);
+    const bool ok = s->Bind(1, period.Start()) && s->Bind(2, period.End());
+    SqlStatement::Step rc = ok ? SqlStatement::Step::Row : SqlStatement::Step::Error;
+    while (ok && (rc = s->Next()) == SqlStatement::Step::Row) {
+        const std::int64_t bucket = s->Int(0);
         if (bucket >= 0 && bucket < static_cast<std::int64_t>(out.size()))
-            out[static_cast<size_t>(bucket)].value = s.Int(1);
+            out[static_cast<size_t>(bucket)].value = s->Int(1);
     }
-    if (rc != SQLITE_DONE) {
+    if (rc != SqlStatement::Step::Done) {
         lastError_ = db_.ErrorText();
         return std::nullopt;
     }
@@ -248,27 +322,27 @@ std::optional<std::vector<UsageReport::EventRow>> UsageReport::NewestEvents(
         "SELECT id, " WASP_EVENT_TIME
         ", received_at, event_type, device_token, session_guid, app_id, installation_guid, "
         "user_guid, adv_guid, google_cid, param1, param2, param3, param4, param5, param6, "
-        "param7, param8, param9, param10, created_at FROM events WHERE 1";
+        "param7, param8, param9, param10, created_at FROM events WHERE 1 = 1";
     if (filter.eventType) sql += " AND event_type = ?1";
     if (!filter.sessionGuid.empty()) sql += " AND session_guid = ?2";
     sql += " ORDER BY id DESC LIMIT ?3";
     auto lock = db_.Lock();
-    SqliteStatement s(db_.Handle(), sql.c_str());
-    bool ok = s.Ok() && s.Bind(3, std::int64_t{filter.limit});
-    if (ok && filter.eventType) ok = s.Bind(1, std::int64_t{*filter.eventType});
-    if (ok && !filter.sessionGuid.empty()) ok = s.Bind(2, filter.sessionGuid);
+    auto s = db_.Prepare(Dialect(db_, sql));
+    bool ok = s->Ok() && s->Bind(3, std::int64_t{filter.limit});
+    if (ok && filter.eventType) ok = s->Bind(1, std::int64_t{*filter.eventType});
+    if (ok && !filter.sessionGuid.empty()) ok = s->Bind(2, filter.sessionGuid);
     std::vector<EventRow> out;
-    int rc = ok ? SQLITE_ROW : SQLITE_ERROR;
-    while (ok && (rc = s.Step()) == SQLITE_ROW) {
+    SqlStatement::Step rc = ok ? SqlStatement::Step::Row : SqlStatement::Step::Error;
+    while (ok && (rc = s->Next()) == SqlStatement::Step::Row) {
         EventRow row;
-        row.id = s.Int(0);
-        row.time = s.Text(1);
-        row.receivedAt = s.Text(2);
-        row.eventType = static_cast<std::int32_t>(s.Int(3));
-        for (int i = 0; i < 18; ++i) row.texts.push_back(s.OptionalText(4 + i));
+        row.id = s->Int(0);
+        row.time = s->Text(1);
+        row.receivedAt = s->Text(2);
+        row.eventType = static_cast<std::int32_t>(s->Int(3));
+        for (int i = 0; i < 18; ++i) row.texts.push_back(s->OptionalText(4 + i));
         out.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
+    if (rc != SqlStatement::Step::Done) {
         lastError_ = db_.ErrorText();
         return std::nullopt;
     }

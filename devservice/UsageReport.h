@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devservice/DashboardPeriod.h"
-#include "devservice/SqliteConnection.h"
+#include "devservice/SqlConnection.h"
 
 namespace devservice {
 
@@ -43,7 +43,7 @@ class UsageReport {
     // The session-length buckets, in seconds: [0,30), [30,60), ... [600, inf).
     static const std::vector<std::pair<std::int64_t, std::string>>& LengthBuckets();
 
-    explicit UsageReport(SqliteConnection& db) : db_(db) {}
+    explicit UsageReport(SqlConnection& db) : db_(db) {}
 
     // Makes the indexes the queries need; false with `error` set.
     bool Prepare(std::string& error);
@@ -68,7 +68,7 @@ class UsageReport {
   private:
     std::optional<std::vector<Count>> Counts(const std::string& sql, const DashboardPeriod& period);
 
-    SqliteConnection& db_;
+    SqlConnection& db_;
     std::string lastError_;
 };
 

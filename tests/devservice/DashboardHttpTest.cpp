@@ -6,7 +6,7 @@
 
 #include "devservice/OperatorStore.h"
 #include "devservice/PasswordHash.h"
-#include "devservice/SqliteConnection.h"
+#include "devservice/SqlConnection.h"
 #include "tests/devservice/ServiceFixture.h"
 #include "tests/platform/TestCertificate.h"
 
@@ -23,11 +23,10 @@ constexpr const char* kPassword = "operator-password-7";
 class DashboardHttp : public ServiceFixture {
   protected:
     void SetUp() override {
-        if (OnPostgres()) GTEST_SKIP() << "the dashboard runs on the SQLite store";
         settings.dashboard = true;
         ServiceFixture::SetUp();
         std::string error;
-        auto db = SqliteConnection::Open(settings.databasePath, error);
+        auto db = SqlConnection::Open(settings.databasePath, error);
         ASSERT_TRUE(db) << error;
         OperatorStore store(*db);
         ASSERT_TRUE(store.Prepare(error)) << error;

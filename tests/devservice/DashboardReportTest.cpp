@@ -7,6 +7,7 @@
 #include "devservice/EventBatch.h"
 #include "devservice/ServiceDatabase.h"
 #include "devservice/UsageReport.h"
+#include "tests/devservice/PostgresTestServer.h"
 #include "tests/devservice/ServiceFixture.h"
 
 namespace devservice::test {
@@ -35,7 +36,14 @@ class DashboardReport : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        db = ServiceDatabase::Open(dir.File("s.db"), error);
+        location = dir.File("s.db");
+        if (ServiceFixture::OnPostgres()) {
+            PostgresTestServer* pg = PostgresTestServer::Shared(error);
+            if (pg == nullptr) GTEST_SKIP() << "no PostgreSQL server here: " << error;
+            location = pg->NewDatabase(error);
+            ASSERT_FALSE(location.empty()) << error;
+        }
+        db = ServiceDatabase::Open(location, error);
         ASSERT_TRUE(db) << error;
         Store("2026-12-25T12:00:00.000Z",
               {Event(5, "A", "2026-12-20T09:00:00.000Z", {"FirstSession"}),
@@ -63,7 +71,7 @@ class DashboardReport : public ::testing::Test {
               {Event(5, "D", "2027-03-01T00:00:00.000Z", {"NextSession"}),
                Event(6, "D", "2027-03-01T00:05:00.000Z", {"NextSession", std::nullopt, "abc"})});
         Dashboard::Settings s;
-        s.databasePath = dir.File("s.db");
+        s.databasePath = location;
         s.nowUnixSeconds = [] { return std::int64_t{1'798'000'000}; };
         dashboard = Dashboard::Open(s, error);
         ASSERT_TRUE(dashboard) << error;
@@ -78,10 +86,10 @@ class DashboardReport : public ::testing::Test {
                   ServiceDatabase::Outcome::Done);
     }
 
-    SqliteConnection* connection() {
+    SqlConnection* connection() {
         if (!conn) {
             std::string error;
-            conn = SqliteConnection::Open(dir.File("s.db"), error);
+            conn = SqlConnection::Open(location, error);
         }
         return conn.get();
     }
@@ -100,9 +108,11 @@ class DashboardReport : public ::testing::Test {
     }
 
     TempDir dir;
+    // The SQLite file, or the PostgreSQL database on the suite's PostgreSQL run.
+    std::string location;
     std::unique_ptr<ServiceDatabase> db;
     std::unique_ptr<Dashboard> dashboard;
-    std::unique_ptr<SqliteConnection> conn;
+    std::unique_ptr<SqlConnection> conn;
     std::unique_ptr<UsageReport> report;
 };
 

@@ -66,6 +66,11 @@ struct Reply {
 // A running local service on 127.0.0.1 with one client, a captured request log and a clock
 // under the test's control.
 class ServiceFixture : public ::testing::Test {
+  public:
+    // With WASP_TEST_STORE=postgresql every test runs on a fresh PostgreSQL database of a
+    // server the test process starts itself; otherwise on a SQLite file.
+    static bool OnPostgres();
+
   protected:
     static constexpr const char* kClientId = "app-1";
     static constexpr const char* kSecret = "client-secret-Zq81";
@@ -89,9 +94,6 @@ class ServiceFixture : public ::testing::Test {
     // The server logs a request after answering it, so a test waits (bounded) for its line.
     std::vector<std::string> LogLinesOnceThereAre(size_t count);
     std::int64_t Now() const { return clock->seconds.load(); }
-    // With WASP_TEST_STORE=postgresql every test runs on a fresh PostgreSQL database of a
-    // server the test process starts itself; otherwise on a SQLite file.
-    static bool OnPostgres();
 
     TempDir dir;
     std::shared_ptr<SharedClock> clock = std::make_shared<SharedClock>();
