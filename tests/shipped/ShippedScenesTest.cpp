@@ -6,6 +6,7 @@
 #include "app/PhoneInputSource.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/EventSystem.h"
+#include "engine/canvas/UiImage.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshFilter.h"
@@ -185,7 +186,7 @@ TEST_F(ShippedScenes, ThePartyNamesWhatItsComponentsNeed) {
 TEST_F(ShippedScenes, ResourcesTheRigsLoadByPathExist) {
     for (const char* path : {"ZelkorResources/VRSensor", "ZelkorResources/VR_UI_dummyCamera",
                              "ZelkorResources/EventSystem", "ZelkorResources/ZelkorUI_Coned",
-                             "ZelkorResources/JoystickSetup"}) {
+                             "ZelkorResources/JoystickSetup", "Diagnostics"}) {
         SceneObject* o = rt().GetResources().Instantiate(path);
         EXPECT_NE(o, nullptr) << path;
     }
@@ -268,11 +269,16 @@ TEST_F(ShippedScenes, GazeDwellOnTheRestartControlRidesAgain) {
     ASSERT_NE(gaze, nullptr) << "the rig's canvas controller brought the gaze module";
     EXPECT_TRUE(gaze->Enabled());
     int frames = 0;
+    float fullest = 0.0f;  // how far the dwell circle filled, as drawn on the control
     for (; frames < 200 && director->restartObject->ActiveSelf(); ++frames) {
         app::Autopilot::TurnTowards(*pose, button->GetTransform().Position(), 4.0f);
         rt().Step();
         ASSERT_EQ(rt().Scenes().ActiveSceneName(), "party") << "the exit door was chosen";
+        if (SceneObject* bar = rt().FindObject("VRprogressBar"))
+            if (auto* image = bar->GetComponent<engine::UiImage>())
+                fullest = std::max(fullest, image->FillAmount() * image->color.a);
     }
+    EXPECT_GT(fullest, 0.5f) << "the rider sees the dwell circle fill";
     ASSERT_FALSE(director->restartObject->ActiveSelf()) << "not pressed by gaze";
     // Dwell 2 s on the control (plus the turn to it).
     EXPECT_GE(frames * kStep, 2.0f);
