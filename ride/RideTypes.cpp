@@ -29,6 +29,7 @@
 #include "ride/TimeScaler.h"
 #include "ride/WatcherSound.h"
 #include "ride/WhiteSphere.h"
+#include "ride/WingBeat.h"
 #include "ride/konfetiController.h"
 #include "ride/konfetiGuySound.h"
 #include "ride/spiral.h"
@@ -66,6 +67,7 @@ void RegisterTypes(engine::TypeRegistry& r) {
     r.Register<TimeScaler>("TimeScaler");
     r.Register<WatcherSound>("WatcherSound");
     r.Register<WhiteSphere>("WhiteSphere");
+    r.Register<WingBeat>("WingBeat");
     r.Register<konfetiController>("konfetiController");
     r.Register<konfetiGuySound>("konfetiGuySound");
     r.Register<spiral>("spiral");

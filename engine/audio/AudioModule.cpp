@@ -1,6 +1,7 @@
 #include "engine/audio/AudioModule.h"
 
 #include "engine/audio/AudioClipLoader.h"
+#include "engine/audio/AudioCue.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixerAsset.h"
 #include "engine/audio/AudioSource.h"
@@ -12,6 +13,7 @@ namespace engine {
 void RegisterAudioTypes(TypeRegistry& registry) {
     registry.Register<AudioSource>("AudioSource");
     registry.Register<AudioListener>("AudioListener");
+    registry.Register<AudioCue>("AudioCue");
 }
 
 void RegisterAudioLoaders(AssetStore& assets) {

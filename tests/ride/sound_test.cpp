@@ -198,3 +198,72 @@ TEST_F(SoundTest, NutsRattleOnEveryContactAndTheSoundsOverlap) {
 }
 
 }  // namespace
+
+// The flight tone's pitch and level follow the rig's speed; a jump is no flight.
+TEST_F(SoundTest, TheWingBeatRisesAndFallsWithTheFlight) {
+    Load(R"({"objects": [{"id": 1, "name": "Rig"},
+      {"id": 2, "name": "Tone", "parent": 1, "components": [
+        {"type": "AudioSource", "fields": {"clip": {"asset": "gen:sine:200:1"}, "loop": true,
+                                           "playOnStart": true}},
+        {"type": "WingBeat", "fields": {"cruiseSpeed": 1.0, "volume": 0.5, "restPitch": 0.8,
+                                        "cruisePitch": 1.1, "dashPitch": 1.3}}]}]})");
+    auto& rig = Find("Rig").GetTransform();
+    auto& tone = Get<engine::AudioSource>("Tone");
+    const float step = 0.125f;  // the fixture's
+    auto fly = [&](float metresPerSecond, float seconds) {
+        for (float t = 0; t < seconds; t += step) {
+            rig.SetPosition(rig.Position() + Vec3(0, 0, metresPerSecond * step));
+            rt().Step();
+        }
+    };
+    fly(0.0f, 0.5f);
+    EXPECT_TRUE(tone.IsPlaying());
+    EXPECT_FLOAT_EQ(tone.volume, 0.0f) << "at rest the tone is silent";
+    EXPECT_FLOAT_EQ(tone.pitch, 0.8f);
+    struct Case {
+        float speed, volume, pitch;
+    } cases[] = {{0.5f, 0.25f, 0.95f}, {1.0f, 0.5f, 1.1f}, {2.0f, 0.5f, 1.3f}, {4.0f, 0.5f, 1.3f}};
+    for (const Case& c : cases) {
+        fly(c.speed, 2.0f);
+        EXPECT_NEAR(tone.volume, c.volume, 0.005) << c.speed << " m/s";
+        EXPECT_NEAR(tone.pitch, c.pitch, 0.005) << c.speed << " m/s";
+    }
+    fly(0.0f, 2.0f);
+    EXPECT_NEAR(tone.volume, 0.0f, 0.005) << "landed";
+    rig.SetPosition(rig.Position() + Vec3(0, 0, 30));
+    rt().Step();
+    EXPECT_NEAR(tone.volume, 0.0f, 0.005) << "a jump is no dash";
+    EXPECT_NEAR(tone.pitch, 0.8f, 0.005);
+}
+
+// A clip event names the cue; the sound plays at the source the cue points to.
+TEST_F(SoundTest, ASoundCuePlaysAtTheSourceItNames) {
+    Load(R"({"objects": [
+      {"id": 1, "name": "Rig", "components": [
+        {"type": "AudioCue", "fields": {"cue": "pop", "clip": {"asset": "gen:noise:0:1"},
+                                        "source": {"object": 2}}},
+        {"type": "AudioCue", "fields": {"cue": "horn", "clip": {"asset": "gen:sine:400:1"},
+                                        "source": {"object": 3}}},
+        {"type": "AudioCue", "fields": {"cue": "lost", "clip": {"asset": "gen:sine:400:1"},
+                                        "source": {"object": 4}}},
+        {"type": "AudioCue", "fields": {"cue": "early", "clip": {"asset": "gen:sine:400:1"},
+                                        "source": {"object": 5}}}]},
+      {"id": 2, "name": "Petard", "components": [{"type": "AudioSource"}]},
+      {"id": 3, "name": "Horn", "components": [{"type": "AudioSource"}]},
+      {"id": 4, "name": "Mute"},
+      {"id": 5, "name": "Asleep", "active": false, "components": [{"type": "AudioSource"}]}]})");
+    auto& rig = Find("Rig");
+    rig.SendMessage("PlayCue", engine::CallArg(std::string("pop")));
+    EXPECT_EQ(Voices("Petard"), 1u);
+    EXPECT_EQ(Voices("Horn"), 0u) << "only the named cue sounds";
+    rig.SendMessage("PlayCue", engine::CallArg(std::string("pop")));
+    rig.SendMessage("PlayCue", engine::CallArg(std::string("horn")));
+    EXPECT_EQ(Voices("Petard"), 2u) << "cues overlap";
+    EXPECT_EQ(Voices("Horn"), 1u);
+    rig.SendMessage("PlayCue", engine::CallArg(std::string("lost")));
+    EXPECT_EQ(Mixer().VoiceCount(), 3u);
+    rig.SendMessage("PlayCue", engine::CallArg(std::string("early")));
+    EXPECT_EQ(Mixer().VoiceCount(), 3u);
+    EXPECT_TRUE(log_->Contains("sound cue 'lost': no audio source on 'Mute'"));
+    EXPECT_TRUE(log_->Contains("sound cue 'early': the audio source on 'Asleep' is inactive"));
+}
