@@ -280,7 +280,11 @@ bool Player::SetUp(std::string& error) {
 void Player::OnSceneLoaded(const std::string& name) {
     if (options_.diagnostics && scenes_.empty()) ToggleDiagnostics();
     const double t = runtime_->GetTime().time;
-    scenes_.push_back({name, t});
+    // The mix runs on real time, so slow motion leaves the two clocks apart.
+    const double audio =
+        static_cast<double>(runtime_->Service<engine::AudioSystem>().Mixer().FramesAdvanced()) /
+        engine::AudioMixer::kOutputRateHz;
+    scenes_.push_back({name, t, audio});
     Progress("scene " + name);
     if (name == kInterludeScene && rideSeen_) interludeSeen_ = true;
     if (name == kRideScene) {
@@ -462,7 +466,8 @@ void Player::WriteOutputs(ExitReason::Kind reason) {
     nlohmann::json summary;
     summary["scenes"] = nlohmann::json::array();
     for (const auto& s : scenes_)
-        summary["scenes"].push_back({{"name", s.name}, {"gameTime", s.gameTime}});
+        summary["scenes"].push_back(
+            {{"name", s.name}, {"gameTime", s.gameTime}, {"audioSeconds", s.audioSeconds}});
     summary["stagesStarted"] = stagesStarted_;
     summary["stagesEnded"] = stagesEnded_;
     summary["rides"] = ridesDone_;

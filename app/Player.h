@@ -48,6 +48,7 @@ class Player {
     struct SceneVisit {
         std::string name;
         double gameTime;
+        double audioSeconds;  // where the scene begins in audio.wav
     };
 
     bool SetUp(std::string& error);

@@ -7,17 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "devservice/CommandLine.h"
 #include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
+#include "engine/audio/WavReader.h"
 
 extern char** environ;
 
@@ -29,6 +33,66 @@ using devservice::ServiceDatabase;
 std::string Assets() {
     const char* env = std::getenv("WASP_ASSETS");
     return env ? env : "assets";
+}
+
+// The sound of a whole ride as audio.wav holds it: placed sources make the two channels differ,
+// the master limiter leaves no sample at the 16-bit limits, and the beds leave no silent gap from
+// the party scene's start to the interlude's.
+void ExpectTheRideSoundsWhole(const fs::path& out) {
+    std::ifstream in(out / "summary.json");
+    const auto summary = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(summary.is_discarded()) << "summary.json";
+    double party = -1, interlude = -1;
+    for (const auto& s : summary.value("scenes", nlohmann::json::array())) {
+        const std::string name = s.value("name", "");
+        if (name == "party" && party < 0) party = s.value("audioSeconds", -1.0);
+        if (name == "interlude" && party >= 0 && interlude < 0)
+            interlude = s.value("audioSeconds", -1.0);
+    }
+    ASSERT_GT(party, 0.0);
+    ASSERT_GT(interlude, party + 10.0);
+
+    const auto wav = engine::WavReader::ReadFile((out / "audio.wav").string());
+    ASSERT_TRUE(wav.Ok()) << wav.message;
+    const engine::AudioClip& clip = wav.clip;
+    ASSERT_EQ(clip.Channels(), 2);
+    const int rate = clip.SampleRateHz();
+    ASSERT_GE(clip.Frames(), static_cast<size_t>(interlude * rate));
+
+    float peak = 0.0f;
+    for (size_t f = 0; f < clip.Frames(); ++f)
+        peak = std::max({peak, std::abs(clip.Sample(f, 0)), std::abs(clip.Sample(f, 1))});
+    EXPECT_LE(peak, 0.8913f + 1.0f / 32768.0f) << "above -1 dBFS";
+    EXPECT_LT(peak, 32767.0f / 32768.0f) << "a clipped sample";
+
+    // 10 ms blocks below -60 dBFS count as silence.
+    const auto from = static_cast<size_t>(party * rate);
+    const auto to = static_cast<size_t>(interlude * rate);
+    const size_t block = rate / 100;
+    double side = 0.0, mid = 0.0;
+    size_t silentRun = 0, longestSilentRun = 0;
+    double longestEndsAt = 0.0;
+    for (size_t b = from; b + block <= to; b += block) {
+        float loudest = 0.0f;
+        for (size_t f = b; f < b + block; ++f) {
+            const float l = clip.Sample(f, 0), r = clip.Sample(f, 1);
+            loudest = std::max({loudest, std::abs(l), std::abs(r)});
+            side += (l - r) * (l - r);
+            mid += (l + r) * (l + r);
+        }
+        silentRun = loudest < 0.001f ? silentRun + 1 : 0;
+        if (silentRun > longestSilentRun) {
+            longestSilentRun = silentRun;
+            longestEndsAt = static_cast<double>(b + block) / rate;
+        }
+    }
+    EXPECT_LE(longestSilentRun * 0.01, 0.5) << "silent until " << longestEndsAt << " s";
+    // A cue the scene points at a missing or sleeping source goes unheard.
+    std::ifstream log(out / "engine.log");
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line.find("sound cue '"), std::string::npos) << line;
+    // Left minus right carries a real share of the sound, not rounding.
+    EXPECT_GT(side, 0.01 * mid);
 }
 
 class PlayerEndToEnd : public ::testing::Test {
@@ -188,6 +252,7 @@ TEST_F(PlayerEndToEnd, TwoRidesDeliverTheFirstRunsEventsAndCacheTranslations) {
     EXPECT_TRUE(fs::exists(root_ / "data" / "Localization" / "English.txt"));
     EXPECT_TRUE(fs::exists(root_ / "data" / "Localization" / "Russian.txt"));
     EXPECT_TRUE(fs::exists(root_ / "out1" / "audio.wav"));
+    ExpectTheRideSoundsWhole(root_ / "out1");
     EXPECT_TRUE(fs::exists(root_ / "out1" / "contact-sheet.png"));
     EXPECT_FALSE(fs::is_empty(root_ / "out1" / "frames"));
     EXPECT_FALSE(CacheFiles().empty()) << "the events of the first run wait on disk";
