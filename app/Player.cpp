@@ -51,7 +51,9 @@
 #include "ui/RegisterTypes.h"
 #include "ui/UiSettings.h"
 #include "ui/ZKUIBase.h"
+#include "vr/JoystickSetup.h"
 #include "vr/RegisterTypes.h"
+#include "vr/ZelkorInput.h"
 
 namespace app {
 
@@ -449,6 +451,11 @@ void Player::HandleEscape() {
     if (ui::ZKUIBase* menu = ui::ZKUIBase::Instance(); menu && menu->IsOpen()) {
         menu->CloseUIPanel();
         rt.GetLog().Info("Esc: menu closed");
+        return;
+    }
+    if (vr::JoystickSetup* setup = vr::ZelkorInput::State().joystickSetupGO.Get()) {
+        setup->Cancel();
+        rt.GetLog().Info("Esc: joystick setup closed");
         return;
     }
     quitAsked_ = true;

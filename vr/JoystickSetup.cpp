@@ -22,6 +22,7 @@ void JoystickSetup::Describe(engine::TypeBuilder<JoystickSetup>& t) {
     t.Method("ClearControls", &JoystickSetup::ClearControls);
     t.Method("SetTitle", &JoystickSetup::SetTitle);
     t.Method("StartSetup", &JoystickSetup::StartSetup);
+    t.Method("Cancel", &JoystickSetup::Cancel);
     t.Method("NextControl", &JoystickSetup::NextControl);
 }
 
@@ -146,6 +147,14 @@ void JoystickSetup::NextControl() {
         scanning = false;
         GetRuntime().Destroy(Owner());
     }
+}
+
+void JoystickSetup::Cancel() {
+    scanning = false;
+    CancelInvoke("NextControl");
+    GetRuntime().GetLog().Info("JoystickSetup: cancelled at control " +
+                               std::to_string(currentControl) + "; the captures made so far stay");
+    GetRuntime().Destroy(Owner());
 }
 
 }  // namespace vr

@@ -56,6 +56,9 @@ class JoystickSetup : public engine::Component {
     void ClearControls();
     void SetTitle(const std::string& text);
     void StartSetup();
+    // Closes the screen before its queue is done (its Cancel button, Esc in the player): with
+    // no controller to hand it would otherwise wait for ever. Captures made so far are kept.
+    void Cancel();
     // The step one second after a capture: the next entry, or the end of the screen.
     void NextControl();
 

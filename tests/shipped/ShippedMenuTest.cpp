@@ -204,6 +204,13 @@ TEST_F(ShippedMenu, TheSetupPanelOpensBesideTheMenuButtonAndLeadsToTheJoystickSe
     ASSERT_NE(screen, nullptr) << "the joystick setup screen";
     EXPECT_TRUE(screen->scanning);
     EXPECT_EQ(screen->controlDescription.size(), 3u) << "the scene's controls are queued";
+    // Without a controller to hand the rider can leave it, and start it again.
+    TapOn("CancelButton");
+    EXPECT_EQ(vr::ZelkorInput::State().joystickSetupGO.Get(), nullptr) << "cancelled";
+    TapOn("JoystickButton");
+    screen = vr::ZelkorInput::State().joystickSetupGO.Get();
+    ASSERT_NE(screen, nullptr) << "a fresh joystick setup screen";
+    EXPECT_TRUE(screen->scanning);
 
     // A controller named like a real one; its owner captures the three controls while the
     // logo scene gives way to the ride: stick 3 forward (read backwards), stick 4 right, and
