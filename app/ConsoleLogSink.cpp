@@ -7,7 +7,7 @@ ConsoleLogSink::ConsoleLogSink(std::string fullLogPath, engine::LogLevel minimum
 
 std::string ConsoleLogSink::Shorten(std::string_view text, const std::string& fullLogPath) {
     if (text.size() <= kMaxChars) return std::string(text);
-    size_t cut = kMaxChars - 40;
+    size_t cut = kMaxChars - 80;
     // Never split a UTF-8 sequence: back up to the start of a character.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     std::string out(text.substr(0, cut));

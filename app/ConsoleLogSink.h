@@ -12,7 +12,7 @@ namespace app {
 // tables the service layer logs whole stay whole in the log file.
 class ConsoleLogSink : public engine::LogSink {
   public:
-    static constexpr size_t kMaxChars = 200;
+    static constexpr size_t kMaxChars = 400;
 
     // `fullLogPath` is named in a shortened line so the reader knows where the rest is.
     ConsoleLogSink(std::string fullLogPath, engine::LogLevel minimum, std::FILE* out = stderr);

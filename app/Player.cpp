@@ -48,6 +48,7 @@
 #include "ride/RideTypes.h"
 #include "service/RegisterTypes.h"
 #include "service/ServiceSettings.h"
+#include "service/ZelkorAPI.h"
 #include "ui/RegisterTypes.h"
 #include "ui/UiSettings.h"
 #include "ui/ZKUIBase.h"
@@ -78,6 +79,22 @@ std::string SecondsText(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%g s", s);
     return text;
+}
+
+// Batch files and the events in them under the cache folder.
+std::pair<int, int> WaitingEvents(const std::string& cache) {
+    int files = 0, events = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(cache, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const auto doc = nlohmann::json::parse(in, nullptr, false);
+        if (!doc.is_array()) continue;
+        ++files;
+        events += static_cast<int>(doc.size());
+    }
+    return {files, events};
 }
 
 bool DisplayAvailable() {
@@ -151,6 +168,14 @@ bool Player::ConfigureService(std::string& error) {
 }
 
 bool Player::SetUp(std::string& error) {
+    // Everything the options name is checked before anything starts.
+    if (!options_.CheckFiles(error)) return false;
+    if (options_.mode == PlayerOptions::Mode::kWindow && !DisplayAvailable()) {
+        error =
+            "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set; "
+            "use --headless to run without one";
+        return false;
+    }
     window_ = options_.mode == PlayerOptions::Mode::kWindow ||
               (options_.mode == PlayerOptions::Mode::kAuto && DisplayAvailable());
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
@@ -288,6 +313,7 @@ void Player::OnSceneLoaded(const std::string& name) {
         engine::AudioMixer::kOutputRateHz;
     scenes_.push_back({name, t, audio});
     Progress("scene " + name);
+    WatchService();
     if (name == kInterludeScene && rideSeen_) interludeSeen_ = true;
     if (name == kRideScene) {
         if (interludeSeen_) {
@@ -301,6 +327,29 @@ void Player::OnSceneLoaded(const std::string& name) {
         rideSeen_ = true;
         stageInRide_ = 0;
     }
+}
+
+void Player::WatchService() {
+    service::ZelkorAPI* api = service::ZelkorAPI::Instance();
+    if (!api || api == watchedService_) return;
+    watchedService_ = api;
+    api->NetworkStatusChecked.Subscribe([this](service::ZelkorAPI&) {
+        if (service::ZelkorAPI::NetworkAvailable()) {
+            if (serviceAway_) Progress("the service answers again; waiting usage events go now");
+            serviceAway_ = false;
+            return;
+        }
+        if (serviceAway_) return;
+        serviceAway_ = true;
+        const std::string cache = (fs::path(dataDir_) / "Cache").string();
+        const auto [files, events] = WaitingEvents(cache);
+        runtime_->GetLog().Warning(
+            "the service at " + runtime_->ClassState<service::ServiceSettings>().serviceUrl +
+            " cannot be reached: usage events are kept on disk in " + cache + " (" +
+            std::to_string(events) + " waiting in " + std::to_string(files) +
+            (files == 1 ? " file" : " files") +
+            ", this run's to follow) and go when it answers; the ride goes on");
+    });
 }
 
 void Player::SampleResources() {

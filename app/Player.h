@@ -56,6 +56,8 @@ class Player {
     void OnSceneLoaded(const std::string& name);
     void AfterFrame();
     void SampleResources();
+    // Says once when the service cannot be reached, and what happens to the usage events.
+    void WatchService();
     void ApplyViewer(float dt);
     void CaptureFrame();
     void WriteOutputs(ExitReason::Kind reason);
@@ -107,6 +109,8 @@ class Player {
     engine::Ref<engine::SceneObject> diagnostics_;
     bool autopilot_ = false;  // the viewer script handed the head to the autopilot
     std::string lookAt_;      // the viewer script's object to keep looking at
+    const void* watchedService_ = nullptr;
+    bool serviceAway_ = false;  // said once that the service cannot be reached
 };
 
 }  // namespace app

@@ -1,12 +1,21 @@
 #include "app/PlayerOptions.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
+
+#include "app/JsonFile.h"
+#include "app/ViewerScript.h"
+#include "localization/LanguageNames.h"
+#include "service/ServiceSettings.h"
 
 namespace app {
 
@@ -25,7 +34,59 @@ bool ToDouble(const std::string& s, double& out) {
     return !in.fail() && in.eof() && std::isfinite(out);
 }
 
+// http or https, a host name or address, an optional port and path: what the service client
+// can put a request path after.
+bool IsServiceUrl(const std::string& url) {
+    static const std::regex pattern(
+        R"(^https?://([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?(/[^\s?#]*)?$)");
+    std::smatch m;
+    if (!std::regex_match(url, m, pattern)) return false;
+    const std::string port = m[5].str();  // ":8080" or empty
+    int number = 0;
+    return port.empty() || (ToInt(port.substr(1), number) && number > 0 && number <= 65535);
+}
+
+bool ReadableFile(const std::string& path, const std::string& what, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = what + " " + path + " does not exist";
+        return false;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        error = what + " " + path + " is a folder, not a file";
+        return false;
+    }
+    if (::access(path.c_str(), R_OK) != 0) {
+        error = "cannot read " + what + " " + path + " (no permission)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool PlayerOptions::CheckFiles(std::string& error) const {
+    if (viewer != "autopilot" && !ViewerScript::Load(viewer, error)) return false;
+    if (!clientSecretFile.empty()) {
+        std::string secret;
+        if (!ReadableFile(clientSecretFile, "the client secret file", error) ||
+            !service::ServiceSettings::ReadSecretFile(clientSecretFile, secret, error))
+            return false;
+    }
+    if (!caFile.empty() && !ReadableFile(caFile, "the CA file", error)) return false;
+    if (!assetsDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(assetsDir, ec)) {
+            error = "--assets " + assetsDir + " is not a folder";
+            return false;
+        }
+        if (!std::filesystem::exists(std::filesystem::path(assetsDir) / "build.json", ec)) {
+            error = "--assets " + assetsDir + " holds no build.json (the list of scenes)";
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string PlayerOptions::Usage() {
     return "usage: waspparty [--headless|--window] [--data-dir DIR] [--assets DIR]\n"
@@ -38,16 +99,12 @@ std::string PlayerOptions::Usage() {
 }
 
 bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the config file " + path;
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = "the config file " + path + " is not a JSON object";
+    std::string text;
+    const auto parsed = JsonFile::Read(path, "the config file", error, &text);
+    if (!parsed) return false;
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object()) {
+        error = path + ": is not a JSON object (settings are {\"name\": value, ...})";
         return false;
     }
     const std::pair<const char*, std::string*> fields[] = {
@@ -65,7 +122,7 @@ bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, s
         }
         *target = it->get<std::string>();
     }
-    o.configText = text.str();
+    o.configText = text;
     // The menus' installation settings share the file; they are read by the player.
     static const char* const kMenuKeys[] = {
         "registerUrl",    "supportAddress", "advertGameIdAndroid", "advertGameIdIos",
@@ -167,6 +224,18 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
     }
     if (sawMax) o.maxSeconds = maxSeconds;
     if (sawSeed) o.seed = static_cast<unsigned>(seed);
+    if (!localization::LanguageNames::Contains(o.language)) {
+        error = "--language '" + o.language +
+                "' is not a language name; use one of: " + localization::LanguageNames::List();
+        return std::nullopt;
+    }
+    if (!o.serviceUrl.empty() && !IsServiceUrl(o.serviceUrl)) {
+        error =
+            "--service-url takes an http:// or https:// address such as "
+            "https://api.example.com, not '" +
+            o.serviceUrl + "'";
+        return std::nullopt;
+    }
     if (o.fixedStep > 1.0) {
         error = "--fixed-step must be at most 1 second";
         return std::nullopt;

@@ -48,6 +48,9 @@ struct PlayerOptions {
     static bool ApplyConfigFile(const std::string& path, PlayerOptions& options,
                                 std::string& error);
     static std::string Usage();
+    // Every file the options name can be read and holds what it should; the first problem in
+    // one line. Runs before anything starts.
+    bool CheckFiles(std::string& error) const;
 };
 
 }  // namespace app

@@ -6,23 +6,28 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/JsonFile.h"
+
 namespace app {
 
-std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::string& error) {
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = "the viewer script is not a JSON object";
+std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::string& error,
+                                                const std::string& name) {
+    const auto parsed = JsonFile::Parse(text, name, error);
+    if (!parsed) return std::nullopt;
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object()) {
+        error = name + ": is not a JSON object (a script is {\"steps\": [...]})";
         return std::nullopt;
     }
     auto steps = doc.find("steps");
     if (steps == doc.end() || !steps->is_array()) {
-        error = "the viewer script has no \"steps\" array";
+        error = name + ": has no \"steps\" array";
         return std::nullopt;
     }
     ViewerScript script;
     for (size_t i = 0; i < steps->size(); ++i) {
         const auto& s = (*steps)[i];
-        const std::string where = "viewer script step " + std::to_string(i);
+        const std::string where = name + ": step " + std::to_string(i);
         if (!s.is_object()) {
             error = where + " is not an object";
             return std::nullopt;
@@ -108,14 +113,9 @@ std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::st
 }
 
 std::optional<ViewerScript> ViewerScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the viewer script " + path;
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), error);
+    std::string text;
+    if (!JsonFile::Read(path, "the viewer script", error, &text)) return std::nullopt;
+    return Parse(text, error, path);
 }
 
 }  // namespace app

@@ -35,7 +35,9 @@ class ViewerScript {
         std::string when, whenGone;  // object names the step waits for
     };
 
-    static std::optional<ViewerScript> Parse(const std::string& text, std::string& error);
+    // `name` is how errors name the script (its path when read from a file).
+    static std::optional<ViewerScript> Parse(const std::string& text, std::string& error,
+                                             const std::string& name = "the viewer script");
     static std::optional<ViewerScript> Load(const std::string& path, std::string& error);
 
     const std::vector<Step>& Steps() const { return steps_; }

@@ -107,7 +107,12 @@ engine::Sequence LocalizationController::Run() {
         [&failed] { failed = true; });
     co_await download;
     if (!reply) {
-        if (failed) OnFail();
+        if (failed) {
+            if (language != "English")
+                GetRuntime().GetLog().Warning("no " + language +
+                                              " translations from the service: English serves");
+            OnFail();
+        }
         co_return;
     }
     if (!Usable(*reply, language)) {

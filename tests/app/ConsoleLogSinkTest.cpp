@@ -20,7 +20,7 @@ TEST(ConsoleLogSink, LongLinesAreCutAndSayWhereTheWholeLineIs) {
     // Cyrillic is two bytes a letter: the cut never leaves half of one.
     const std::string russian = [] {
         std::string s;
-        for (int i = 0; i < 200; ++i) s += "\xD0\xAF";
+        for (int i = 0; i < 300; ++i) s += "\xD0\xAF";
         return s;
     }();
     const std::string shown = ConsoleLogSink::Shorten(russian, "");

@@ -1,8 +1,11 @@
 // What a person sees when they run the player: the exit code and the line that explains it,
 // for each way a run can end or be refused.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +144,132 @@ TEST_F(PlayerMessages, HowARunEnds) {
         for (const auto& [name, text] : c.files) Write(name, text);
         Check(Run(c.args), c);
     }
+}
+
+// A port on loopback that nothing listens on.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Bad options and files: one line naming the problem, exit 2, and nothing started (no data
+// folder, so no embedded service; no output folder).
+TEST_F(PlayerMessages, BadOptionsAndFilesAreRefusedBeforeAnythingStarts) {
+    const Case cases[] = {
+        {"a viewer script with a syntax error names its line and column",
+         {{"v.json", "{\"steps\": [\n  {\"at\": 1, \"yaw\": 3,}\n]}"}},
+         {"--viewer", "{root}/v.json"},
+         2,
+         {},
+         {"/v.json:2:22: syntax error while parsing object key"}},
+        {"a viewer script that is no object",
+         {{"list.json", "[1, 2]"}},
+         {"--viewer", "{root}/list.json"},
+         2,
+         {},
+         {"/list.json: is not a JSON object"}},
+        {"a missing viewer script",
+         {},
+         {"--viewer", "{root}/nosuch.json"},
+         2,
+         {},
+         {"the viewer script " + root_.string() + "/nosuch.json does not exist"}},
+        {"a config file with a syntax error",
+         {{"c.json", "{\"service_url\": \"x\" \"a\": 1}"}},
+         {"--config", "{root}/c.json"},
+         2,
+         {},
+         {"/c.json:1:23: syntax error while parsing object"}},
+        {"a missing secret file",
+         {},
+         {"--service-url", "http://127.0.0.1:9", "--client-id", "a", "--client-secret-file",
+          "{root}/nosuch.secret"},
+         2,
+         {},
+         {"the client secret file " + root_.string() + "/nosuch.secret does not exist"}},
+        {"an assets folder without a build list",
+         {{"empty/.keep", ""}},
+         {"--assets", "{root}/empty"},
+         2,
+         {},
+         {"holds no build.json"}},
+        {"a language that is not one of the names",
+         {},
+         {"--language", "Klingon"},
+         2,
+         {},
+         {"--language 'Klingon' is not a language name; use one of: Afrikaans, Arabic",
+          "Russian, SerboCroatian", "ChineseTraditional, Unknown"}},
+        {"a malformed service address",
+         {{"s.secret", "x"}},
+         {"--service-url", "notaurl", "--client-id", "a", "--client-secret-file",
+          "{root}/s.secret"},
+         2,
+         {},
+         {"--service-url takes an http:// or https:// address such as https://api.example.com, "
+          "not 'notaurl'"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, text] : c.files) {
+            fs::create_directories((root_ / name).parent_path());
+            Write(name, text);
+        }
+        Check(Run(c.args), c);
+        EXPECT_FALSE(fs::exists(root_ / "data")) << c.name << ": the embedded service started";
+        EXPECT_FALSE(fs::exists(root_ / "out")) << c.name;
+    }
+    const Case noDisplay{"--window with no display suggests --headless",
+                         {},
+                         {"--window"},
+                         2,
+                         {},
+                         {"--window needs a display", "use --headless to run without one"}};
+    // The fixture's --headless comes first; the later --window wins.
+    Check(Run(noDisplay.args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), noDisplay);
+    EXPECT_FALSE(fs::exists(root_ / "data"));
+}
+
+// Trouble with the service is a warning: the ride goes on, and the line says what happens.
+TEST_F(PlayerMessages, ServiceTroubleIsAWarningThatSaysWhatHappens) {
+    Write("s.secret", "x");
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const Case away{"an unreachable service keeps the events on disk",
+                    {},
+                    {"--service-url", url, "--client-id", "a", "--client-secret-file",
+                     "{root}/s.secret", "--max-seconds", "3"},
+                    3,
+                    {"limit: stopped at the --max-seconds limit"},
+                    {"[warning] the service at " + url +
+                     " cannot be reached: usage events are kept on disk in " + root_.string() +
+                     "/data/Cache (0 waiting in 0 files"}};
+    Check(Run(away.args), away);
+    // The first run's quit batch now waits; the next run counts it.
+    const Case again{"the next run counts what waits",
+                     {},
+                     away.args,
+                     3,
+                     {},
+                     {"cannot be reached: usage events are kept on disk", "(1 waiting in 1 file,"}};
+    const Ran second = Run(again.args);
+    Check(second, again);
+    EXPECT_EQ(second.err.find("cannot be reached", second.err.find("cannot be reached") + 1),
+              std::string::npos)
+        << "said once";
+
+    const Case german{"a listed language the service has no table for",
+                      {},
+                      {"--language", "German", "--max-seconds", "6"},
+                      3,
+                      {},
+                      {"[warning] no German translations from the service: English serves"}};
+    Check(Run(german.args), german);
 }
 
 // A whole ride: progress with game times on stdout, the end block naming every file.

@@ -81,12 +81,46 @@ TEST(PlayerOptions, BadUsageNamesTheProblem) {
          "a service needs --service-url, --client-id and --client-secret-file together"},
         {{"--ca-file", "ca.pem"}, "--ca-file only applies with a configured service"},
         {{"--fixed-step", "2"}, "--fixed-step must be at most 1 second"},
-        {{"--config", "/nonexistent/c.json"}, "cannot read the config file /nonexistent/c.json"},
+        {{"--config", "/nonexistent/c.json"}, "the config file /nonexistent/c.json does not exist"},
+        {{"--language", "english"},
+         "--language 'english' is not a language name; use one of: Afrikaans, Arabic, Basque, "
+         "Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch, English, Estonian, "
+         "Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic, Indonesian, "
+         "Italian, Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese, Romanian, "
+         "Russian, SerboCroatian, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, "
+         "Vietnamese, ChineseSimplified, ChineseTraditional, Unknown"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(Parse(c.args, error));
         EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(PlayerOptions, AServiceUrlIsAnHttpOrHttpsAddress) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://api.example.com", true},
+        {"http://127.0.0.1:8080", true},
+        {"https://svc/base/", true},
+        {"http://[::1]:9000", true},
+        {"https://s", true},
+        {"notaurl", false},
+        {"ftp://files.example.com", false},
+        {"http://", false},
+        {"https://host:0", false},
+        {"https://host:99999", false},
+        {"https://ho st", false},
+        {"http://host/?x=1", false},
+        {"https://-host.example", false},
+    };
+    for (const auto& [url, ok] : cases) {
+        std::string error;
+        const auto o =
+            Parse({"--service-url", url, "--client-id", "a", "--client-secret-file", "/s"}, error);
+        EXPECT_EQ(o.has_value(), ok) << url << ": " << error;
+        if (!ok) {
+            EXPECT_EQ(error.rfind("--service-url takes an http:// or https:// address", 0), 0u);
+        }
     }
 }
 
@@ -158,34 +192,39 @@ TEST(ViewerScript, BadScriptsAreRefusedClearly) {
         const char* error;
     };
     const Case cases[] = {
-        {"[", "the viewer script is not a JSON object"},
-        {"{}", "the viewer script has no \"steps\" array"},
-        {R"({"steps": [5]})", "viewer script step 0 is not an object"},
+        {"[",
+         "v.json:1:2: syntax error while parsing value - unexpected end of input; expected "
+         "'[', '{', or a literal"},
+        {"{\n \"steps\": [\n  {\"at\": 1 \"yaw\": 2}]}",
+         "v.json:3:16: syntax error while parsing object - unexpected string literal; expected "
+         "'}'"},
+        {"[]", "v.json: is not a JSON object (a script is {\"steps\": [...]})"},
+        {"{}", "v.json: has no \"steps\" array"},
+        {R"({"steps": [5]})", "v.json: step 0 is not an object"},
         {R"({"steps": [{"yaw": 1}]})",
-         "viewer script step 0: \"at\" must be a time in seconds, 0 or more"},
+         "v.json: step 0: \"at\" must be a time in seconds, 0 or more"},
         {R"({"steps": [{"at": -1, "yaw": 1}]})",
-         "viewer script step 0: \"at\" must be a time in seconds, 0 or more"},
+         "v.json: step 0: \"at\" must be a time in seconds, 0 or more"},
         {R"({"steps": [{"at": 1, "yaw": "left"}]})",
-         "viewer script step 0: \"yaw\" must be a number of degrees"},
-        {R"({"steps": [{"at": 1, "lookAt": ""}]})",
-         "viewer script step 0: \"lookAt\" must be a name"},
-        {R"({"steps": [{"at": 1, "fly": true}]})", "viewer script step 0: unknown field \"fly\""},
-        {R"({"steps": [{"at": 1}]})", "viewer script step 0 does nothing"},
-        {R"({"steps": [{"at": 1, "press": 3}]})", "viewer script step 0: \"press\" must be a name"},
+         "v.json: step 0: \"yaw\" must be a number of degrees"},
+        {R"({"steps": [{"at": 1, "lookAt": ""}]})", "v.json: step 0: \"lookAt\" must be a name"},
+        {R"({"steps": [{"at": 1, "fly": true}]})", "v.json: step 0: unknown field \"fly\""},
+        {R"({"steps": [{"at": 1}]})", "v.json: step 0 does nothing"},
+        {R"({"steps": [{"at": 1, "press": 3}]})", "v.json: step 0: \"press\" must be a name"},
         {R"({"steps": [{"at": 1, "type": "ann"}]})",
-         "viewer script step 0: \"type\" and \"into\" go together"},
+         "v.json: step 0: \"type\" and \"into\" go together"},
         {R"({"steps": [{"at": 1, "into": "Email"}]})",
-         "viewer script step 0: \"type\" and \"into\" go together"},
+         "v.json: step 0: \"type\" and \"into\" go together"},
         {R"({"steps": [{"at": 1, "type": 5, "into": "Email"}]})",
-         "viewer script step 0: \"type\" must be text"},
+         "v.json: step 0: \"type\" must be text"},
         {R"({"steps": [{"at": 1, "tapAt": [0.5, 1.5]}]})",
-         "viewer script step 0: \"tapAt\" must be [x, y], fractions of the screen"},
+         "v.json: step 0: \"tapAt\" must be [x, y], fractions of the screen"},
         {R"({"steps": [{"at": 1, "tapAt": [0.5]}]})",
-         "viewer script step 0: \"tapAt\" must be [x, y], fractions of the screen"},
+         "v.json: step 0: \"tapAt\" must be [x, y], fractions of the screen"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(app::ViewerScript::Parse(c.text, error)) << c.text;
+        EXPECT_FALSE(app::ViewerScript::Parse(c.text, error, "v.json")) << c.text;
         EXPECT_EQ(error, c.error);
     }
 }

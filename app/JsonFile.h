@@ -1,0 +1,23 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// JSON that a person wrote (a viewer script, a config file): a mistake is named by file, line
+// and column, as a compiler would ("viewer.json:3:14: ...").
+class JsonFile {
+  public:
+    // Parses `text`; `name` is how the error names the file.
+    static std::optional<nlohmann::json> Parse(const std::string& text, const std::string& name,
+                                               std::string& error);
+    // Reads and parses the file; a file that cannot be read says so.
+    static std::optional<nlohmann::json> Read(const std::string& path, const std::string& what,
+                                              std::string& error, std::string* text = nullptr);
+    // "name:line:column" of a byte offset into the text (both counted from 1).
+    static std::string Where(const std::string& text, size_t offset, const std::string& name);
+};
+
+}  // namespace app
