@@ -190,4 +190,70 @@ TEST_F(CanvasImageTest, TextIsLaidOutByItsAlignment) {
     EXPECT_GE(lo.y, -50.0f);
 }
 
+// Glyph quads of a text, as drawn in its rectangle.
+std::pair<Vec2, Vec2> GlyphBounds(const Text& text) {
+    Mesh m;
+    text.PopulateMesh(m);
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const Vec3& p : m.positions) lo = glm::min(lo, Vec2(p)), hi = glm::max(hi, Vec2(p));
+    return {lo, hi};
+}
+
+TEST_F(CanvasImageTest, LongTextWrapsAtSpacesInsideANarrowRectangle) {
+    Canvas& canvas = OverlayCanvas();
+    auto& text = Rect(canvas, "Message", {0, 0}, {160, 400}).AddComponent<Text>();
+    text.fontSize = 20;
+    text.alignment = TextAnchor::kMiddleCenter;
+    text.text = "Could not connect to the service: check the network and try again.";
+    auto [lo, hi] = GlyphBounds(text);
+    EXPECT_GE(lo.x, -80.0f);
+    EXPECT_LE(hi.x, 80.0f);
+    const auto lines = text.DrawnLines();
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    for (const std::string& l : lines) {
+        EXPECT_FALSE(l.empty());
+        EXPECT_NE(l.front(), ' ');
+        joined += (joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(joined, text.text);  // broken at spaces only, no word cut
+
+    // A word wider than the line is cut between whole characters (two bytes each here).
+    text.text =
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\xD1\x81\xD1\x82\xD0\xB2"
+        "\xD0\xB8\xD0\xB5\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    std::tie(lo, hi) = GlyphBounds(text);
+    EXPECT_GE(lo.x, -80.0f);
+    EXPECT_LE(hi.x, 80.0f);
+    for (const std::string& l : text.DrawnLines()) EXPECT_EQ(l.size() % 2, 0u) << l;
+
+    // An explicit line break stays; a line that fits is left as it is.
+    text.text = "Short\nlines";
+    EXPECT_EQ(text.DrawnLines(), (std::vector<std::string>{"Short", "lines"}));
+    text.wrap = false;
+    text.text = "Could not connect to the service";
+    EXPECT_EQ(text.DrawnLines().size(), 1u);
+}
+
+TEST_F(CanvasImageTest, ShrinkToFitStepsTheFontDownUntilTheTextFits) {
+    Canvas& canvas = OverlayCanvas();
+    auto& text = Rect(canvas, "Message", {0, 0}, {200, 60}).AddComponent<Text>();
+    text.fontSize = 40;
+    text.text = "A message far too long for a small box at this size";
+    auto [lo, hi] = GlyphBounds(text);
+    EXPECT_LT(lo.y, -30.0f);  // without shrinking it runs out of the box
+    text.shrinkToFit = true;
+    text.minFontSize = 8;
+    const int size = text.DrawnFontSize();
+    EXPECT_LT(size, 40);
+    EXPECT_GE(size, 8);
+    std::tie(lo, hi) = GlyphBounds(text);
+    EXPECT_GE(lo.x, -100.0f);
+    EXPECT_LE(hi.x, 100.0f);
+    EXPECT_GE(lo.y, -30.0f);
+    EXPECT_LE(hi.y, 30.0f);
+    text.text = "Fits";
+    EXPECT_EQ(text.DrawnFontSize(), 40);  // a text that fits keeps its size
+}
+
 }  // namespace
