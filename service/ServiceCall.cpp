@@ -13,6 +13,7 @@ ServiceCall::ServiceCall(platform::HttpClient& client, platform::HttpRequest req
     });
     if (id_ == platform::HttpClient::kNoRequest) {
         state_->response.error = "the request could not be queued";
+        state_->response.reason = "The request could not be sent.";
         state_->done = true;
     }
 }

@@ -25,9 +25,11 @@ engine::Sequence SigninDevice(ZelkorAPI& api, std::string email, std::string pas
     co_await exchange;
 
     if (!response->received) {
-        // A transport failure always carries a reason, so the panel has something to show.
-        const std::string error = response->error.empty() ? "no response" : response->error;
-        if (onFail) onFail(std::string(), error);
+        // The panel shows this: a sentence a person can read, never empty. The transport's own
+        // text, with host and port, goes to the log below.
+        const std::string reason =
+            response->reason.empty() ? "The service could not be reached." : response->reason;
+        if (onFail) onFail(std::string(), reason);
         ZelkorAPIDebug::DebugHTTPException(*response, kPath);
         co_return;
     }

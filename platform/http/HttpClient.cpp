@@ -303,12 +303,39 @@ struct HttpClient::Impl {
         return {};
     }
 
+    static const char* Reason(CURLcode result) {
+        switch (result) {
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY:
+                return "The service's address could not be found.";
+            case CURLE_COULDNT_CONNECT:
+                return "Could not connect to the service.";
+            case CURLE_OPERATION_TIMEDOUT:
+                return "The service did not answer in time.";
+            case CURLE_GOT_NOTHING:
+                return "The service closed the connection without an answer.";
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CIPHER:
+            case CURLE_SSL_CACERT_BADFILE:
+                return "A secure connection to the service could not be made.";
+            case CURLE_PARTIAL_FILE:
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+                return "The connection to the service broke off.";
+            default:
+                return "The connection to the service failed.";
+        }
+    }
+
     void Finish(Transfer& t, CURLcode result) {
         curl_multi_remove_handle(multi, t.easy);
         HttpResponse& r = t.response;
         if (result == CURLE_OK && !t.headersEnded) {
             r = HttpResponse{};
             r.error = "the connection closed inside the response headers";
+            r.reason = "The connection to the service broke off.";
         } else if (result == CURLE_OK) {
             long code = 0;
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
@@ -317,14 +344,18 @@ struct HttpClient::Impl {
             r.error.clear();
         } else {
             std::string message;
+            std::string reason = Reason(result);
             if (t.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+                reason = "The service's answer was too large.";
                 message = "response body exceeds the limit of " +
                           std::to_string(settings.maxBodyBytes) + " bytes";
             } else if (t.headersTooLarge) {
                 message = "response headers exceed the limit of " +
                           std::to_string(kMaxHeaderBytes) + " bytes";
+                reason = "The service's answer was too large.";
             } else if (t.outOfMemory) {
                 message = "out of memory while reading the response";
+                reason = "There was not enough memory to read the service's answer.";
             } else {
                 message = curl_easy_strerror(result);
                 const std::string detail(TrimSpaces(std::string_view(t.errorBuffer.data())));
@@ -332,6 +363,7 @@ struct HttpClient::Impl {
             }
             r = HttpResponse{};
             r.error = std::move(message);
+            r.reason = std::move(reason);
         }
         t.Release();
         readyOrder.push_back(t.id);

@@ -16,8 +16,10 @@ struct HttpResponse {
     std::string statusText;
     std::vector<HttpHeader> headers;
     std::string body;
-    // Why no response came; empty when received.
+    // Why no response came, in the transport's own words (for the log); empty when received.
     std::string error;
+    // The same as one short sentence for people, without addresses or codes.
+    std::string reason;
 
     // First header of that name, compared case-insensitively.
     std::optional<std::string> Header(std::string_view name) const;

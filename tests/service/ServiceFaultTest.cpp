@@ -27,17 +27,20 @@ struct TransportCase {
     const char* name;
     std::optional<std::string> bytes;  // none: accepts and never answers
     const char* error;                 // in the error line
+    const char* reason;                // what the sign-in page shows
 };
 
 const std::vector<TransportCase>& TransportCases() {
     static const std::vector<TransportCase> cases = {
-        {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"status\":", ""},
+        {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"status\":", "",
+         "The connection to the service broke off."},
         {"headers cut short", "HTTP/1.1 200 OK\r\nContent-Type: appl",
-         "the connection closed inside the response headers"},
-        {"closed without a word", "", ""},
+         "the connection closed inside the response headers",
+         "The connection to the service broke off."},
+        {"closed without a word", "", "", "The service closed the connection without an answer."},
         {"20 MiB body", RawReplyServer::Response(200, std::string(20u << 20, ' ')),
-         "response body exceeds the limit of 8388608 bytes"},
-        {"silent", std::nullopt, "Timeout"},
+         "response body exceeds the limit of 8388608 bytes", "The service's answer was too large."},
+        {"silent", std::nullopt, "Timeout", "The service did not answer in time."},
     };
     return cases;
 }
@@ -199,7 +202,7 @@ TEST_F(SigninFault, NoWholeAnswerHandsOverTheTransportError) {
         EXPECT_TRUE(out.failed);
         EXPECT_EQ(out.code, "");
         ASSERT_TRUE(out.transportError);
-        EXPECT_NE(out.transportError->find(c.error), std::string::npos) << *out.transportError;
+        EXPECT_EQ(*out.transportError, c.reason);  // no host, port or library wording
         EXPECT_TRUE(HasLine("/v3/users/signin/device", c.error));
         EXPECT_EQ(api.CurrentDeviceStatus(), "");
         EXPECT_EQ(raw->Count("/v3/users/"), 0u);
