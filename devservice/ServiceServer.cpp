@@ -7,10 +7,12 @@
 #include "devservice/EventBatch.h"
 #include "devservice/HttpServer.h"
 #include "devservice/PasswordHash.h"
+#include "devservice/RegistrationPage.h"
 #include "devservice/RequestAuthenticator.h"
 #include "devservice/ServiceDatabase.h"
 #include "devservice/SignInBody.h"
 #include "devservice/TranslationStore.h"
+#include "platform/Guid.h"
 #include "platform/SystemUtcClock.h"
 #include "platform/UtcFormat.h"
 #include "service/RequestSignature.h"
@@ -55,7 +57,18 @@ bool BodyFollows(const Request& req) {
     return req.HeaderCount("content-length") > 0 && (!length || *length != "0");
 }
 
-enum class Route { Unknown, Health, Ping, SignIn, UserInfo, Events, Translations, Dashboard };
+enum class Route {
+    Unknown,
+    Health,
+    Ping,
+    SignIn,
+    UserInfo,
+    Events,
+    Translations,
+    Dashboard,
+    RegisterPage,
+    Register
+};
 
 bool IsDashboardPath(const std::string& p) {
     return p == "/dashboard" || p.rfind("/dashboard/", 0) == 0;
@@ -68,6 +81,7 @@ Route RouteOf(const Request& req, bool dashboard) {
         return Route::Dashboard;
     if (req.method == "GET") {
         if (p == "/healthz") return Route::Health;
+        if (p == "/register") return Route::RegisterPage;
         if (p == "/v3/_ping") return Route::Ping;
         if (p == "/v3/translations/menu") return Route::Translations;
         static constexpr std::string_view kUsers = "/v3/users/";
@@ -76,6 +90,7 @@ Route RouteOf(const Request& req, bool dashboard) {
     } else if (req.method == "POST") {
         if (p == "/v3/users/signin/device") return Route::SignIn;
         if (p == "/v3/events/batch") return Route::Events;
+        if (p == "/register") return Route::Register;
     }
     return Route::Unknown;
 }
@@ -338,7 +353,8 @@ struct ServiceServer::Impl {
         std::optional<Response> refusal;
         if (route == Route::Unknown) {
             refusal = Failure(404, "NotFound");
-        } else if (route != Route::Health && route != Route::Dashboard && BodyFollows(req)) {
+        } else if (route != Route::Health && route != Route::Dashboard &&
+                   route != Route::Register && BodyFollows(req)) {
             // Without a body the whole check runs at once, so a forged request says nothing
             // about the server's clock; with one, the window is checked before it is read.
             const auto verdict =
@@ -347,6 +363,50 @@ struct ServiceServer::Impl {
         }
         if (refusal) LogRequest(req, *refusal);
         return refusal;
+    }
+
+    // The web page a person opens from the app's registration link; no client signs it.
+    void Register(const Request& req, Response& res) {
+        constexpr const char* kHtml = "text/html; charset=utf-8";
+        const auto fields = IncomingRequest::FormFields(req.body);
+        const auto field = [&fields](std::string_view name) {
+            for (const auto& [k, v] : fields)
+                if (k == name) return v;
+            return std::string();
+        };
+        const std::string email = field("email");
+        const std::string password = field("password");
+        res.contentType = kHtml;
+        auto refuse = [&](int status, std::string_view why) {
+            res.status = status;
+            res.body = RegistrationPage::Form(why, email);
+        };
+        // The same rules as a sign-in, so an account made here can sign in.
+        const SignInBody checked =
+            SignInBody::Parse(json{{"email", email}, {"password", password}}.dump());
+        if (checked.failure == "InvalidFormatEmail")
+            return refuse(400, "Please enter a valid e-mail address.");
+        if (!checked.failure.empty())
+            return refuse(400, "The password needs at least 6 characters.");
+        ServiceDatabase::User user;
+        user.email = email;
+        user.firstName = field("firstname");
+        user.lastName = field("lastname");
+        user.status = "confirm";
+        auto record = PasswordHash::Make(password);
+        auto guid = platform::Guid::NewText();
+        if (!record || !guid) return refuse(500, "The account could not be made; try again.");
+        user.passwordRecord = *record;
+        user.guid = *guid;
+        switch (db->AddUser(user)) {
+            case Outcome::Done:
+                res.body = RegistrationPage::Done(email);
+                return;
+            case Outcome::AlreadyThere:
+                return refuse(409, "An account with this e-mail exists already.");
+            default:
+                return refuse(500, "The account could not be stored; try again.");
+        }
     }
 
     void Health(Response& res) {
@@ -377,6 +437,13 @@ struct ServiceServer::Impl {
                 break;
             case Route::Dashboard:
                 res = DashboardReply(req);
+                break;
+            case Route::RegisterPage:
+                res.contentType = "text/html; charset=utf-8";
+                res.body = RegistrationPage::Form();
+                break;
+            case Route::Register:
+                Register(req, res);
                 break;
             case Route::Unknown:
                 Fail(res, 404, "NotFound");

@@ -2,7 +2,9 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/ShallowJson.h"
 
@@ -19,6 +21,12 @@ struct LocalizationState {
     std::vector<Listener> listeners;
     int nextId = 1;
     int raising = 0;
+    // The built-in English texts, read on the first key the table lacks.
+    bool builtInRead = false;
+    std::map<std::string, std::string, std::less<>> builtIn;
+    // Whether a table reply has been loaded; before that a label shows English without a word.
+    bool loaded = false;
+    std::set<std::string, std::less<>> warnedFallback;
 };
 
 LocalizationState& State() { return engine::Runtime::Current().ClassState<LocalizationState>(); }
@@ -113,14 +121,44 @@ bool ZelkorLocalization::SetLanguage(std::string_view localizationJson, std::str
             return Fail(error, "duplicate localization key '" + it.key() + "'");
         s.table.emplace(it.key(), TurnBackslashN(TextForm(it.value())));
     }
+    s.loaded = true;
     RaiseChanged();
     return true;
 }
+
+namespace {
+
+const std::map<std::string, std::string, std::less<>>& BuiltIn(LocalizationState& s) {
+    if (s.builtInRead) return s.builtIn;
+    s.builtInRead = true;
+    auto text =
+        engine::Runtime::Current().GetResources().LoadText(ZelkorLocalization::kBuiltInTable);
+    if (!text) return s.builtIn;
+    bool tooDeep = false;
+    const nlohmann::ordered_json reply = ParseShallow(*text, tooDeep);
+    bool success = false;
+    if (!CheckReply(reply, tooDeep, success, nullptr) || !success) return s.builtIn;
+    for (auto it = reply["data"].begin(); it != reply["data"].end(); ++it)
+        s.builtIn.emplace(it.key(), ZelkorLocalization::TurnBackslashN(TextForm(it.value())));
+    return s.builtIn;
+}
+
+}  // namespace
 
 std::string ZelkorLocalization::Get(std::string_view key) {
     LocalizationState& s = State();
     auto it = s.table.find(key);
     if (it != s.table.end()) return it->second;
+    // A cached table is never refreshed, so one cached before a label was added lacks its key
+    // for good: English stands in rather than the raw key.
+    const auto& builtIn = BuiltIn(s);
+    if (auto b = builtIn.find(key); b != builtIn.end()) {
+        if (s.loaded && s.warnedFallback.insert(std::string(key)).second)
+            engine::Runtime::Current().GetLog().Warning(
+                "Localization key '" + std::string(key) +
+                "' is missing from the loaded table: the built-in English text serves");
+        return b->second;
+    }
     engine::Runtime::Current().GetLog().Warning("Localization key not found: '" + std::string(key) +
                                                 "'");
     return std::string(key);

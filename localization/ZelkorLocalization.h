@@ -12,6 +12,8 @@ namespace localization {
 class ZelkorLocalization {
   public:
     using Localize = std::function<void()>;
+    // The built-in English table reply, a resource of the application.
+    static constexpr const char* kBuiltInTable = "Localization/English";
 
     // Loads a table reply. False, with the reason in `error`, for text that is not JSON, a reply
     // without "status", a "success" reply without "data", or a key already in the table (pairs
@@ -20,7 +22,9 @@ class ZelkorLocalization {
     // Whether SetLanguage would take the reply (keys already in the table aside); false with
     // the reason. Nothing is loaded.
     static bool IsTable(std::string_view localizationJson, std::string* error = nullptr);
-    // The text for the key; a missing key logs a warning and comes back unchanged.
+    // The text for the key. A key the table lacks takes the built-in English text (one warning
+    // per key once a table has loaded); a key missing there too logs a warning each time and
+    // comes back unchanged.
     static std::string Get(std::string_view key);
     // The text for the key, or empty when it is missing (no warning).
     static std::optional<std::string> GetAll(std::string_view key);

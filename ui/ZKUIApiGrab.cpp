@@ -9,7 +9,9 @@ void ZKUIApiGrab::Describe(engine::TypeBuilder<ZKUIApiGrab>& t) {
     t.Field("txt", &ZKUIApiGrab::txt);
 }
 
-void ZKUIApiGrab::OnEnabled() {
+void ZKUIApiGrab::OnEnabled() { Refresh(); }
+
+void ZKUIApiGrab::Refresh() {
     if (!txt) txt = GetComponent<engine::Text>();
     engine::Text* text = txt.Get();
     if (!text) return;

@@ -17,6 +17,8 @@ class ZKUIApiGrab : public engine::Component {
     EGrabType grabType = EGrabType::UserName;
     engine::Ref<engine::Text> txt;
 
+    // Fills the label now (as when enabled), e.g. once a sign-in has named the user.
+    void Refresh();
     void OnEnabled() override;
 };
 

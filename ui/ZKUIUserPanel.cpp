@@ -14,6 +14,7 @@
 #include "ui/SupportMail.h"
 #include "ui/UiSettings.h"
 #include "ui/Utils.h"
+#include "ui/ZKUIApiGrab.h"
 #include "ui/ZKUIBase.h"
 
 namespace ui {
@@ -76,6 +77,7 @@ void ZKUIUserPanel::Describe(engine::TypeBuilder<ZKUIUserPanel>& t) {
     t.Field("LoginInputError", &ZKUIUserPanel::LoginInputError);
     t.Field("LoginPanelErrorMessageText", &ZKUIUserPanel::LoginPanelErrorMessageText);
     t.Field("BackButton", &ZKUIUserPanel::BackButton);
+    t.Field("LinkErrorText", &ZKUIUserPanel::LinkErrorText);
     t.Field("loginProcessing", &ZKUIUserPanel::loginProcessing);
     t.Field("ZelkorNetworkRegisterURL", &ZKUIUserPanel::ZelkorNetworkRegisterURL);
     t.Field("SupportAddress", &ZKUIUserPanel::SupportAddress);
@@ -131,7 +133,10 @@ void ZKUIUserPanel::ButtonEvent(ButtonName name) {
     RecordRegistration("Button", "Click", ToString(name));
 }
 
-void ZKUIUserPanel::StartPanel() { SetState(); }
+void ZKUIUserPanel::StartPanel() {
+    Show(LinkErrorText, false);
+    SetState();
+}
 
 void ZKUIUserPanel::SetState() { Show(BackButton, true); }
 
@@ -141,6 +146,7 @@ void ZKUIUserPanel::ShowPage(engine::SceneObject* page) {
 }
 
 void ZKUIUserPanel::OnLoginButtonClick() {
+    Show(LinkErrorText, false);
     Show(LoginInputError, false);
     Show(LoginPanel, true);
     ShowPage(LoginPanelStart.Get());
@@ -190,6 +196,10 @@ void ZKUIUserPanel::OnSigninDeviceSuccess() {
     Show(LoginPanel, false);
     loginProcessing = false;
     Show(BackButton, true);
+    // The password is not kept on screen once it has served.
+    if (engine::InputField* p = PasswordInputField.Get()) p->SetTextWithoutNotify("");
+    // The name labels would otherwise wait for their panel to be shown again.
+    for (ZKUIApiGrab* grab : GetRuntime().FindObjectsOfType<ZKUIApiGrab>(true)) grab->Refresh();
 }
 
 void ZKUIUserPanel::OnSigninDeviceFail(const std::string& message,
@@ -232,19 +242,24 @@ void ZKUIUserPanel::OnBackButtonClick() {
 
 bool ZKUIUserPanel::OpenUrl(const std::string& url, const char* what) {
     std::string error;
+    Show(LinkErrorText, false);
     if (url.empty() || !GetRuntime().Service<platform::UrlHandler>().Open(url, error)) {
         GetRuntime().GetLog().Error(std::string("ZKUIUserPanel: the ") + what +
                                     " cannot be opened" + (error.empty() ? "" : ": " + error));
+        // The user pressed something: say on screen that nothing will open.
+        Show(LinkErrorText, true);
         return false;
     }
     return true;
 }
 
 void ZKUIUserPanel::OnRegisterLinkClick() {
-    if (ZelkorNetworkRegisterURL.empty())
+    if (ZelkorNetworkRegisterURL.empty()) {
         GetRuntime().GetLog().Error("ZKUIUserPanel: no registration page is configured");
-    else
+        Show(LinkErrorText, true);
+    } else {
         OpenUrl(ZelkorNetworkRegisterURL, "registration page");
+    }
     ButtonEvent(ButtonName::Register);
 }
 
@@ -260,6 +275,7 @@ void ZKUIUserPanel::OnSupportButtonLinkClick() {
         SupportMail::BuildLink(SupportAddress, rt.App().ProductName(), device, system);
     if (link.empty()) {
         rt.GetLog().Error("ZKUIUserPanel: the support address is missing or not an e-mail address");
+        Show(LinkErrorText, true);
         return;
     }
     OpenUrl(link, "support mail link");

@@ -29,6 +29,8 @@ class ZKUIUserPanel : public engine::Component {
     engine::Ref<engine::SceneObject> LoginInputError;
     engine::Ref<engine::SceneObject> LoginPanelErrorMessageText;
     engine::Ref<engine::SceneObject> BackButton;
+    // Shown when a link could not be opened; hidden again by the next click.
+    engine::Ref<engine::SceneObject> LinkErrorText;
     bool loginProcessing = false;
     // Installation settings (UiSettings) replace these when they are set.
     std::string ZelkorNetworkRegisterURL;

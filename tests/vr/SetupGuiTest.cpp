@@ -272,6 +272,7 @@ class SetupSceneTest : public VrFixture {
         log_ = std::make_shared<engine::CaptureLogSink>();
         rt().GetLog().AddSink(log_);
         vr::RegisterTypes(rt().Types());
+        localization::RegisterTypes(rt().Types());  // the shipped labels carry keys
         input = std::make_shared<engine::ScriptedInput>();
         input->SetGyroPresent(true);
         rt().Service<engine::Input>().SetSource(input);

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "localization/RegisterTypes.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
 #include "tests/engine/CoreFixture.h"
@@ -22,6 +23,7 @@ class VrFixture : public CoreFixture {
     }
     void Prepare() {
         vr::RegisterTypes(rt().Types());
+        localization::RegisterTypes(rt().Types());  // the shipped labels carry keys
         WriteAsset(
             "resources/ZelkorResources/VRSensor.json",
             R"({"objects": [{"id": 1, "name": "VRSensor", "components": [{"type": "VRSensor"}]}]})");
