@@ -142,5 +142,37 @@ TEST_F(SignIn, ASharedCredentialNeitherSignsInNorReadsUsers) {
     EXPECT_TRUE(Send({HttpMethod::Post, "/v3/events/batch", "", "[]"}).Success());
 }
 
+// The page behind the app's registration link: an account made there signs in at once, and a
+// refused form comes back with the reason and the e-mail kept, made safe for HTML.
+TEST_F(SignIn, TheRegistrationPageMakesAnAccountThatSignsIn) {
+    const Reply page = Send({HttpMethod::Get, "/register"});
+    EXPECT_EQ(page.http.statusCode, 200);
+    EXPECT_NE(page.http.body.find("<form method=\"post\" action=\"/register\">"),
+              std::string::npos);
+    const struct {
+        const char* label;
+        std::string form;
+        long status;
+        const char* shows;
+    } refused[] = {
+        {"bad e-mail", "email=%3Cb%3E&password=right-pass", 400, "value=\"&lt;b&gt;\""},
+        {"short password", "email=cy%40party.example&password=12345", 400, "6 characters"},
+    };
+    for (const auto& c : refused) {
+        const Reply r = Send({HttpMethod::Post, "/register", "", c.form});
+        EXPECT_EQ(r.http.statusCode, c.status) << c.label;
+        EXPECT_NE(r.http.body.find(c.shows), std::string::npos) << c.label << r.http.body;
+    }
+    const std::string form =
+        "email=cy%40party.example&password=right+pass&firstname=Cy&lastname=Ng";
+    const Reply made = Send({HttpMethod::Post, "/register", "", form});
+    EXPECT_EQ(made.http.statusCode, 200);
+    EXPECT_NE(made.http.body.find("cy@party.example"), std::string::npos);
+    EXPECT_EQ(Send({HttpMethod::Post, "/register", "", form}).http.statusCode, 409);
+    EXPECT_TRUE(SignInAs("cy@party.example", "right pass").Success());
+    const Reply info = UserInfo();
+    EXPECT_EQ(info.envelope["data"]["profile"].value("firstname", ""), "Cy");
+}
+
 }  // namespace
 }  // namespace devservice::test

@@ -65,8 +65,6 @@ TEST_F(DevServiceSigninTest, AUserAddedWithAdduserSignsInAndTheNameShows) {
     EXPECT_FALSE(panel.LoginPanel->ActiveSelf());
     EXPECT_EQ(api.UserName(), "Ann Lee");
     EXPECT_TRUE(api.IsDeviceConfirmed());
-    ZKUIBase::Instance()->OnSettinsToggleClick();
-    ZKUIBase::Instance()->OnAccountToggleClick();
     EXPECT_EQ(panel.Owner()
                   .Find("MenuRoot/Panel/AccountPanel/UserName")
                   ->GetComponent<engine::Text>()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,8 @@ TEST_F(UserPanelTest, ATransportFailureShowsItsOwnMessage) {
     EXPECT_FALSE(ErrorText().empty());
     EXPECT_EQ(ErrorText(), ErrorLabel().Key);  // not a table key: the message itself
     EXPECT_NE(ErrorLabel().Key, "start_error_http");
+    // A sentence for people: no address, port or library wording.
+    EXPECT_EQ(ErrorText(), "Could not connect to the service.");
 }
 
 TEST_F(UserPanelTest, SuccessClosesTheDialogAndTheNameShows) {
@@ -199,12 +202,11 @@ TEST_F(UserPanelTest, SuccessClosesTheDialogAndTheNameShows) {
     EXPECT_TRUE(Shown(Panel().BackButton));
     EXPECT_TRUE(api_->IsDeviceConfirmed());
     EXPECT_TRUE(api_->IsUserConfirmed());
-    // The name label fills each time the account tab is shown.
-    ZKUIBase::Instance()->OnSettinsToggleClick();
-    ZKUIBase::Instance()->OnAccountToggleClick();
+    // The name shows at once, without the tab being shown again; the password is gone.
     auto* name = Panel().Owner().Find("MenuRoot/Panel/AccountPanel/UserName");
     ASSERT_TRUE(name);
     EXPECT_EQ(name->GetComponent<engine::Text>()->text, "Ann Lee");
+    EXPECT_EQ(Panel().PasswordInputField->GetText(), "");
 
     // No line, event or file carries the password.
     for (const auto& line : log_->Lines())
@@ -259,6 +261,42 @@ TEST_F(UserPanelTest, LinksOpenThroughTheUrlHandler) {
     Panel().OnSupportButtonLinkClick();
     EXPECT_EQ(opened_.size(), 2u);
     EXPECT_TRUE(log_->Contains("the support address is missing or not an e-mail address"));
+}
+
+TEST_F(UserPanelTest, ALinkThatCannotOpenSaysSoOnScreen) {
+    ASSERT_TRUE(Panel().LinkErrorText);
+    EXPECT_FALSE(Shown(Panel().LinkErrorText));
+    bool opens = false;
+    rt().Service<platform::UrlHandler>().SetLauncher(
+        [&opens](const std::vector<std::string>&, std::string& error) {
+            error = "no opener";
+            return opens;
+        });
+    const struct {
+        const char* label;
+        std::function<void()> click;
+    } cases[] = {
+        {"opener fails", [this] { Panel().OnRegisterLinkClick(); }},
+        {"no page set",
+         [this] { Panel().ZelkorNetworkRegisterURL.clear(), Panel().OnRegisterLinkClick(); }},
+        {"no support address",
+         [this] { Panel().SupportAddress.clear(), Panel().OnSupportButtonLinkClick(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Panel().StartPanel();
+        EXPECT_FALSE(Shown(Panel().LinkErrorText));
+        c.click();
+        rt().RunFrames(1);
+        EXPECT_TRUE(Shown(Panel().LinkErrorText));
+        EXPECT_EQ(Panel().LinkErrorText->GetComponent<engine::Text>()->text,
+                  localization::ZelkorLocalization::Get("account_link_failed"));
+    }
+    // A link that opens takes the notice away.
+    opens = true;
+    Panel().ZelkorNetworkRegisterURL = "https://accounts.example.com/register";
+    Panel().OnRegisterLinkClick();
+    EXPECT_FALSE(Shown(Panel().LinkErrorText));
 }
 
 TEST(SupportMail, ValuesCannotAddHeadersOrRecipients) {
