@@ -15,6 +15,15 @@ using engine::Math;
 using engine::Vec3;
 
 engine::SceneObject* Autopilot::CurrentTarget(engine::Runtime& runtime) {
+    // While a stage plays the marker already points at the next one; the action is where the
+    // stage began, at its key object.
+    if (auto* director = runtime.FindObjectOfType<ride::ControllCamera>();
+        director && director->start) {
+        const int stage = director->partNumber - 1;
+        if (stage >= 0 && stage < static_cast<int>(director->keyObjs.size()) &&
+            director->keyObjs[stage])
+            return director->keyObjs[stage].Get();
+    }
     if (auto* marker = runtime.FindObjectOfType<ride::Local_VR_UIpointer>())
         if (marker->target && marker->target->ActiveInHierarchy()) return marker->target.Get();
     auto* director = runtime.FindObjectOfType<ride::ControllCamera>();

@@ -13,8 +13,9 @@ class ManualHeadPose;
 
 namespace app {
 
-// A headless viewer that does nothing but look where the gaze marker points (the ride's
-// current key object, or its exit), turning the head at a person's pace.
+// A headless viewer that looks where the ride wants the eye: at a stage's action while the stage
+// plays, else where the gaze marker points (the next key object, or the exit), turning the head
+// at a person's pace.
 class Autopilot {
   public:
     static constexpr float kTurnDegreesPerSecond = 120.0f;
