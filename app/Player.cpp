@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "app/ContactSheet.h"
 #include "app/CountingLogSink.h"
 #include "app/EmbeddedService.h"
+#include "app/JsonFile.h"
 #include "app/PhoneInputSource.h"
 #include "app/RunLogFile.h"
 #include "app/ViewerScript.h"
@@ -54,6 +56,8 @@
 #include "ui/ZKUIBase.h"
 #include "vr/JoystickSetup.h"
 #include "vr/RegisterTypes.h"
+#include "vr/VRCamera.h"
+#include "vr/ZelkorController.h"
 #include "vr/ZelkorInput.h"
 
 namespace app {
@@ -95,6 +99,15 @@ std::pair<int, int> WaitingEvents(const std::string& cache) {
         events += static_cast<int>(doc.size());
     }
     return {files, events};
+}
+
+// Assets of an installed player: <prefix>/share/waspparty/assets beside <prefix>/bin.
+std::string InstalledAssets() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const fs::path assets = exe.parent_path().parent_path() / "share" / "waspparty" / "assets";
+    return fs::exists(assets / "build.json", ec) ? assets.string() : std::string();
 }
 
 bool DisplayAvailable() {
@@ -187,6 +200,7 @@ bool Player::SetUp(std::string& error) {
     }
     engine::RuntimeOptions ro;
     ro.assetsDir = options_.assetsDir;
+    if (ro.assetsDir.empty() && !std::getenv("WASP_ASSETS")) ro.assetsDir = InstalledAssets();
     ro.dataDir = dataDir_;
     ro.systemLanguage = options_.language;
     ro.fixedRawStep = static_cast<float>(options_.fixedStep);
@@ -197,6 +211,7 @@ bool Player::SetUp(std::string& error) {
     ro.logToStderr = false;
     std::string logPath;
     if (!options_.outDir.empty()) {
+        if (!PrepareOutFolder(error)) return false;
         fs::create_directories(fs::path(options_.outDir) / "frames", ec);
         if (ec) {
             error = "cannot create the output folder " + options_.outDir + ": " + ec.message();
@@ -233,6 +248,19 @@ bool Player::SetUp(std::string& error) {
     ui::RegisterTypes(rt.Types());
 
     if (!ConfigureService(error)) return false;
+    // Installation settings: those shipped with the assets, the local service's own
+    // registration page when it is the service in use, then the config file's.
+    ui::UiSettings& uiSettings = rt.ClassState<ui::UiSettings>();
+    const fs::path shipped = fs::path(rt.Assets().Root()) / "installation.json";
+    if (fs::exists(shipped, ec)) {
+        const auto doc = JsonFile::Read(shipped.string(), "the installation settings", error);
+        if (!doc) return false;
+        if (!ui::UiSettings::Read(*doc, uiSettings, error)) {
+            error = shipped.string() + ": " + error;
+            return false;
+        }
+    }
+    if (embedded_) uiSettings.registerUrl = embedded_->BaseUrl() + "/register";
     if (!options_.configText.empty()) {
         const auto config = nlohmann::json::parse(options_.configText, nullptr, false);
         if (!ui::UiSettings::Read(config, rt.ClassState<ui::UiSettings>(), error)) {
@@ -456,8 +484,13 @@ void Player::CaptureFrame() {
     const auto path = fs::path(options_.outDir) / "frames" / name;
     // The thumbnail is made on the encoder's thread too.
     ContactSheet* sheet = sheet_.get();
+    char label[96];
+    std::snprintf(label, sizeof label, "%.1f s  %s", runtime_->GetTime().time,
+                  scenes_.empty() ? "" : scenes_.back().name.c_str());
     if (auto st = capture_->Capture(path.string(),
-                                    [sheet](const engine::Image& frame) { sheet->Add(frame); });
+                                    [sheet, text = std::string(label)](const engine::Image& frame) {
+                                        sheet->Add(frame, text);
+                                    });
         !st)
         runtime_->GetLog().Warning(st.Error());
     else
@@ -583,6 +616,21 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
             quitBy_ = "the window was closed";
         }
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) Screenshot();
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) WindowKey(e.key);
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !paused_) {
+                paused_ = true;
+                Progress("paused: the window lost the focus");
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && paused_) {
+                paused_ = false;
+                Progress("going on");
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The picture follows the window (full screen, a dragged edge).
+                engine::Screen& screen = runtime_->GetScreen();
+                screen.width = std::max(1, e.window.data1);
+                screen.height = std::max(1, e.window.data2);
+            }
+        }
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
             ToggleDiagnostics();
         if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK))
@@ -594,6 +642,110 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
     const double step = std::chrono::duration<double>(now - last).count();
     last = now;
     return std::clamp(step, 0.0, 0.1);  // a stall must not become one huge step
+}
+
+void Player::WindowKey(const SDL_KeyboardEvent& key) {
+    engine::Runtime& rt = *runtime_;
+    switch (key.keysym.sym) {
+        case SDLK_F11: {
+            auto* context = rt.Service<engine::RenderSystem>().Context();
+            SDL_Window* w = context ? context->Window() : nullptr;
+            if (!w) return;
+            const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                rt.GetLog().Warning(std::string("full screen: ") + SDL_GetError());
+            return;
+        }
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+        case SDLK_VOLUMEDOWN:
+            SetVolume(volume_ - 0.1f, false);
+            return;
+        case SDLK_EQUALS:
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS:
+        case SDLK_VOLUMEUP:
+            SetVolume(volume_ + 0.1f, false);
+            return;
+        case SDLK_m:
+        case SDLK_MUTE:
+        case SDLK_AUDIOMUTE:
+            SetVolume(volume_, !muted_);
+            return;
+        case SDLK_r:
+        case SDLK_HOME:
+            // The rig re-centres once after start; a viewer who has turned asks again.
+            if (vr::VRCamera* rig = vr::ZelkorController::State().vrCamera.Get()) {
+                rig->SensorCalibration();
+                Progress("view re-centred");
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void Player::SetVolume(float volume, bool muted) {
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    muted_ = muted;
+    runtime_->Service<engine::AudioSystem>().SetFloat("MasterVolume", muted_ ? 0.0f : volume_);
+    char text[48];
+    std::snprintf(text, sizeof text, muted_ ? "sound muted" : "volume %d %%",
+                  static_cast<int>(std::lround(volume_ * 100.0f)));
+    Progress(text);
+}
+
+bool Player::PrepareOutFolder(std::string& error) {
+    const fs::path out(options_.outDir);
+    std::error_code ec;
+    if (!fs::exists(out, ec)) return true;
+    if (!fs::is_directory(out, ec)) {
+        error = "--out " + out.string() + " is not a folder";
+        return false;
+    }
+    static const char* const kFiles[] = {"contact-sheet.png", "audio.wav", "summary.json",
+                                         "summary.json.tmp", "engine.log"};
+    const auto ours = [](const fs::directory_entry& e) {
+        const std::string name = e.path().filename().string();
+        std::error_code ec;
+        if (e.is_directory(ec)) return name == "frames" || name == "screenshots";
+        for (const char* f : kFiles)
+            if (name == f) return true;
+        return false;
+    };
+    const auto frame = [](const fs::path& p) {
+        const std::string name = p.filename().string();
+        return name.rfind("frame_", 0) == 0 && p.extension() == ".png";
+    };
+    // Nothing is removed unless everything there is the player's.
+    std::vector<fs::path> stale;
+    for (const auto& e : fs::directory_iterator(out, ec)) {
+        if (!ours(e)) {
+            error = "--out " + out.string() + " holds " + e.path().filename().string() +
+                    ", which the player did not write; name a new or empty folder, or one an "
+                    "earlier run wrote";
+            return false;
+        }
+        if (e.path().filename() == "screenshots") continue;  // kept: taken on purpose
+        if (e.path().filename() != "frames") {
+            stale.push_back(e.path());
+            continue;
+        }
+        for (const auto& f : fs::directory_iterator(e.path(), ec)) {
+            if (!frame(f.path())) {
+                error = "--out " + out.string() + " holds frames/" + f.path().filename().string() +
+                        ", which the player did not write; name a new or empty folder";
+                return false;
+            }
+            stale.push_back(f.path());
+        }
+    }
+    if (ec) {
+        error = "cannot read --out " + out.string() + ": " + ec.message();
+        return false;
+    }
+    for (const fs::path& p : stale) fs::remove(p, ec);
+    return true;
 }
 
 void Player::Screenshot() {
@@ -652,6 +804,10 @@ int Player::RunLoop() {
     while (!quitAsked_) {
         const double step = window_ ? PollWindow(last) : options_.fixedStep;
         if (quitAsked_) break;
+        if (paused_) {
+            SDL_Delay(20);  // nothing moves while nobody watches
+            continue;
+        }
         const auto frameStart = std::chrono::steady_clock::now();
         ApplyViewer(static_cast<float>(step));
         rt.Step(step);

@@ -10,6 +10,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 
+struct SDL_KeyboardEvent;
+
 namespace engine {
 class FrameCapture;
 class Runtime;
@@ -69,6 +71,11 @@ class Player {
     void ToggleDiagnostics();
     // F12: the frame as shown, into the output folder's screenshots/.
     void Screenshot();
+    // Window keys people expect of a desktop program: full screen, sound, re-centring.
+    void WindowKey(const SDL_KeyboardEvent& key);
+    void SetVolume(float volume, bool muted);
+    // Refuses an --out folder holding files the player did not write; empties earlier frames.
+    bool PrepareOutFolder(std::string& error);
     void PrintEnd(ExitReason::Kind reason, const std::string& why);
     void LogCaptureErrors();
     // The frame loop of both modes; a window measures its step after handling its events.
@@ -111,6 +118,9 @@ class Player {
     std::string lookAt_;      // the viewer script's object to keep looking at
     const void* watchedService_ = nullptr;
     bool serviceAway_ = false;  // said once that the service cannot be reached
+    bool paused_ = false;       // the window lost the focus
+    float volume_ = 1.0f;
+    bool muted_ = false;
 };
 
 }  // namespace app

@@ -146,6 +146,34 @@ TEST_F(PlayerMessages, HowARunEnds) {
     }
 }
 
+// --out holds one run's outputs: an earlier run's frames go, a folder with someone else's files
+// is refused and left as it was.
+TEST_F(PlayerMessages, TheOutFolderIsEmptiedOfEarlierFramesOrRefused) {
+    fs::create_directories(root_ / "out" / "frames");
+    fs::create_directories(root_ / "out" / "screenshots");
+    Write("out/frames/frame_00099.png", "old");
+    Write("out/summary.json", "{}");
+    Write("out/screenshots/frame_000010.png", "kept");
+    const Ran ran = Run({"--max-seconds", "1", "--frame-every", "0.5"});
+    EXPECT_EQ(ran.code, 3) << ran.err;
+    EXPECT_FALSE(fs::exists(root_ / "out" / "frames" / "frame_00099.png"));
+    EXPECT_TRUE(fs::exists(root_ / "out" / "frames" / "frame_00000.png"));
+    EXPECT_TRUE(fs::exists(root_ / "out" / "screenshots" / "frame_000010.png"));
+    EXPECT_NE(ReadAll(root_ / "out" / "summary.json"), "{}");
+
+    for (const char* foreign : {"out/notes.txt", "out/frames/holiday.jpg"}) {
+        SCOPED_TRACE(foreign);
+        Write(foreign, "mine");
+        const Ran refused = Run({"--max-seconds", "1"});
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_NE(refused.err.find(", which the player did not write"), std::string::npos)
+            << refused.err;
+        EXPECT_EQ(ReadAll(root_ / foreign), "mine");
+        EXPECT_TRUE(fs::exists(root_ / "out" / "engine.log"));  // nothing was removed
+        fs::remove(root_ / foreign);
+    }
+}
+
 // A port on loopback that nothing listens on.
 int ClosedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
