@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 RUN_ARGS ?= --headless --width 960 --height 540 --out out
 
-.PHONY: run test build deps configure bench fuzz soak clean
+.PHONY: run test build deps configure bench fuzz soak clean package
 
 # `make run` builds only the player and what it links; `make test` builds everything else.
 # make's own directory lines are left out (cmake runs make below us); the progress count stays.
@@ -15,6 +15,11 @@ BUILD_QUIET := -- --no-print-directory | sed -u '/^Consolidate compiler generate
 run: configure
 	cmake --build --preset $(PRESET) -j $(JOBS) --target waspparty $(BUILD_QUIET)
 	$(BUILD_DIR)/app/waspparty $(RUN_ARGS)
+
+# A Debian package of the two programs and the assets (build/<preset>/waspparty_*.deb).
+package: configure
+	cmake --build --preset $(PRESET) -j $(JOBS) --target waspparty waspparty-service $(BUILD_QUIET)
+	cd $(BUILD_DIR) && cpack -G DEB
 
 CTEST_FLAGS ?=
 test: build
