@@ -141,19 +141,18 @@ void ZelkorAPIEvents::CheckCache() {
     replayId_ = StartSequence(Replay(std::move(files)));
 }
 
-engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
-    engine::SequenceRunner& runner = GetRuntime().Sequences();
+namespace {
+
+// The files one after another, on the service client (so the uploads end with it). Each
+// upload is awaited in place, so the next one starts in the frame the previous answer came.
+engine::Sequence UploadFiles(ZelkorAPI& api, std::vector<std::string> files) {
     for (const std::string& file : files) {
         std::string error;
         std::optional<std::string> text = platform::DataFile::ReadAll(file, error);
         if (!text) {
-            GetRuntime().GetLog().Warning("event cache file skipped: " + error);
+            if (engine::Runtime* rt = engine::Runtime::CurrentOrNull())
+                rt->GetLog().Warning("event cache file skipped: " + error);
             continue;
-        }
-        ZelkorAPI* api = ZelkorAPI::Instance();
-        if (!api) {
-            GetRuntime().GetLog().Warning("no service client: the event cache waits");
-            co_return;
         }
         auto onSuccess = [file] {
             std::error_code ec;
@@ -179,13 +178,26 @@ engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
                         "event batch too large for the service (413): kept, not deleted: " + file);
             }
         };
-        const uint64_t id = api->StartSequence(api->SendCustomEventBatch(
-            std::move(*text), onSuccess, [] {}, onAnswer));
-        if (runner.IsRunning(id)) {
-            // A named awaiter: g++ 12 frees a temporary one twice when the frame dies.
-            engine::Until ended{[&runner, id] { return !runner.IsRunning(id); }};
-            co_await ended;
-        }
+        engine::Sequence upload = api.SendCustomEventBatch(
+            std::move(*text), onSuccess, [] {}, onAnswer);
+        co_await upload;
+    }
+}
+
+}  // namespace
+
+engine::Sequence ZelkorAPIEvents::Replay(std::vector<std::string> files) {
+    engine::SequenceRunner& runner = GetRuntime().Sequences();
+    ZelkorAPI* api = ZelkorAPI::Instance();
+    if (!api) {
+        GetRuntime().GetLog().Warning("no service client: the event cache waits");
+        co_return;
+    }
+    const uint64_t id = api->StartSequence(UploadFiles(*api, std::move(files)));
+    if (runner.IsRunning(id)) {
+        // A named awaiter: g++ 12 frees a temporary one twice when the frame dies.
+        engine::Until ended{[&runner, id] { return !runner.IsRunning(id); }};
+        co_await ended;
     }
 }
 

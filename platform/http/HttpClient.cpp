@@ -417,7 +417,15 @@ HttpRequestId HttpClient::Send(HttpRequest request, HttpCompletion completion) {
         Impl::Transfer& ref = *t;
         impl_->transfers.emplace(id, std::move(t));
         std::string problem = impl_->Prepare(ref);
-        if (!problem.empty()) impl_->FailNow(ref, std::move(problem));
+        if (!problem.empty()) {
+            impl_->FailNow(ref, std::move(problem));
+        } else if (impl_->multi != nullptr && !impl_->pumping) {
+            // The request leaves now, on a kept connection usually in full, so its answer can
+            // be there by the next pump instead of the one after. Completions still wait for
+            // Pump().
+            int running = 0;
+            curl_multi_perform(impl_->multi, &running);
+        }
         return id;
     } catch (...) {
         // Out of memory: leave nothing behind that could never complete.
