@@ -156,6 +156,10 @@ bool DayAndNext(const std::string& receivedAt, std::string& day, std::string& ne
 struct PostgresServiceDatabase::Result {
     explicit Result(PGresult* r) : res(r) {}
     ~Result() { PQclear(res); }
+    void Reset(PGresult* r) {
+        PQclear(res);
+        res = r;
+    }
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
 
@@ -254,6 +258,10 @@ PGconn* PostgresServiceDatabase::Connect(std::string& error) const {
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     for (const Prepared& p : Statements()) {
         Result r(PQprepare(conn, p.name, p.sql.c_str(), p.params, nullptr));
+        // Preparing takes the tables' locks; one caught up in another's schema change tries
+        // again.
+        for (int attempt = 0; !r.Ok() && r.State() == "40P01" && attempt < 2; ++attempt)
+            r.Reset(PQprepare(conn, p.name, p.sql.c_str(), p.params, nullptr));
         if (!r.Ok()) {
             error = std::string("cannot prepare ") + p.name + ": " + r.Error();
             PQfinish(conn);
@@ -321,14 +329,16 @@ bool PostgresServiceDatabase::EnsurePartition(PGconn* conn, const std::string& d
         std::lock_guard lock(mutex_);
         if (partitions_.count(parsedDay) != 0) return true;
     }
-    // The names come from a checked calendar day, never from a request.
+    // The names come from a checked calendar day, never from a request. The new partition's
+    // foreign key locks batches after events; taking batches first keeps the order every
+    // batch insert takes them in, so a writer waits here instead of deadlocking.
     std::string name = "events_" + parsedDay;
     for (char& c : name)
         if (c == '-') c = '_';
-    const std::string sql = "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) +
-                            "); CREATE TABLE IF NOT EXISTS " + name +
-                            " PARTITION OF events FOR VALUES FROM ('" + parsedDay + "') TO ('" +
-                            next + "'); COMMIT;";
+    const std::string sql =
+        "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) +
+        "); LOCK TABLE batches IN SHARE ROW EXCLUSIVE MODE; CREATE TABLE IF NOT EXISTS " + name +
+        " PARTITION OF events FOR VALUES FROM ('" + parsedDay + "') TO ('" + next + "'); COMMIT;";
     Result r(PQexec(conn, sql.c_str()));
     if (!r.Ok()) {
         Remember("cannot make the partition " + name + ": " + r.Error());
@@ -436,6 +446,8 @@ ServiceDatabase::Outcome PostgresServiceDatabase::StoreBatch(
         if (r.Ok() && r.Rows() == 1)
             return r.Int(0, 0) == 0 ? Outcome::AlreadyThere : Outcome::Done;
         Remember(r.Error());
+        // A deadlock or serialization failure rolled the statement back whole: once more.
+        if (attempt < 2 && (r.State() == "40P01" || r.State() == "40001")) continue;
         // "no partition for the row": someone removed the day's partition since it was made.
         if (attempt == 0 && r.State() == "23514") {
             {
