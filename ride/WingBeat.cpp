@@ -14,6 +14,7 @@ void WingBeat::Describe(engine::TypeBuilder<WingBeat>& t) {
     t.Field("restPitch", &WingBeat::restPitch);
     t.Field("cruisePitch", &WingBeat::cruisePitch);
     t.Field("dashPitch", &WingBeat::dashPitch);
+    t.Field("climbPitch", &WingBeat::climbPitch);
     t.Field("smoothingSeconds", &WingBeat::smoothingSeconds);
 }
 
@@ -27,6 +28,7 @@ void WingBeat::OnFirstRun() {
     source_ = engine::Ref<engine::AudioSource>(GetComponent<engine::AudioSource>());
     last_ = Body()->Position();
     speed_ = 0.0f;
+    climb_ = 0.0f;
     if (source_) source_->volume = 0.0f;
 }
 
@@ -35,16 +37,25 @@ void WingBeat::OnUpdate() {
     if (!source_ || !(dt > 0.0f)) return;
     const engine::Vec3 now = Body()->Position();
     const float cruise = cruiseSpeed > 0.01f ? cruiseSpeed : 0.01f;
-    float raw = glm::length(now - last_) / dt;
+    const engine::Vec3 velocity = (now - last_) / dt;
     last_ = now;
+    float raw = glm::length(velocity);
+    float rawClimb = velocity.y;
     // A jump (a restart puts the rig back) is no flight: that frame keeps the speed it had.
-    if (raw > kJumpFactor * cruise) raw = speed_;
+    if (raw > kJumpFactor * cruise) {
+        raw = speed_;
+        rawClimb = climb_;
+    }
     const float k = smoothingSeconds > 0.0f ? 1.0f - std::exp(-dt / smoothingSeconds) : 1.0f;
     speed_ += (raw - speed_) * k;
+    climb_ += (rawClimb - climb_) * k;
     const float x = speed_ / cruise;
     source_->volume = volume * std::clamp(x, 0.0f, 1.0f);
-    source_->pitch = x <= 1.0f ? restPitch + (cruisePitch - restPitch) * x
+    const float cruising = x <= 1.0f
+                               ? restPitch + (cruisePitch - restPitch) * x
                                : cruisePitch + (dashPitch - cruisePitch) * std::min(x - 1.0f, 1.0f);
+    // Climbing works the wings harder, sinking eases them: the buzz rises and falls with it.
+    source_->pitch = cruising + std::clamp(climbPitch * climb_, -kMaxClimbPitch, kMaxClimbPitch);
 }
 
 }  // namespace ride

@@ -199,41 +199,51 @@ TEST_F(SoundTest, NutsRattleOnEveryContactAndTheSoundsOverlap) {
 
 }  // namespace
 
-// The flight tone's pitch and level follow the rig's speed; a jump is no flight.
+// The flight tone's pitch and level follow the rig's speed, its pitch the climb; a jump is no
+// flight.
 TEST_F(SoundTest, TheWingBeatRisesAndFallsWithTheFlight) {
     Load(R"({"objects": [{"id": 1, "name": "Rig"},
       {"id": 2, "name": "Tone", "parent": 1, "components": [
         {"type": "AudioSource", "fields": {"clip": {"asset": "gen:sine:200:1"}, "loop": true,
                                            "playOnStart": true}},
         {"type": "WingBeat", "fields": {"cruiseSpeed": 1.0, "volume": 0.5, "restPitch": 0.8,
-                                        "cruisePitch": 1.1, "dashPitch": 1.3}}]}]})");
+                                        "cruisePitch": 1.1, "dashPitch": 1.3,
+                                        "climbPitch": 0.5}}]}]})");
     auto& rig = Find("Rig").GetTransform();
     auto& tone = Get<engine::AudioSource>("Tone");
     const float step = 0.125f;  // the fixture's
-    auto fly = [&](float metresPerSecond, float seconds) {
+    auto fly = [&](Vec3 metresPerSecond, float seconds) {
         for (float t = 0; t < seconds; t += step) {
-            rig.SetPosition(rig.Position() + Vec3(0, 0, metresPerSecond * step));
+            rig.SetPosition(rig.Position() + metresPerSecond * step);
             rt().Step();
         }
     };
-    fly(0.0f, 0.5f);
+    fly(Vec3(0), 0.5f);
     EXPECT_TRUE(tone.IsPlaying());
     EXPECT_FLOAT_EQ(tone.volume, 0.0f) << "at rest the tone is silent";
     EXPECT_FLOAT_EQ(tone.pitch, 0.8f);
     struct Case {
-        float speed, volume, pitch;
-    } cases[] = {{0.5f, 0.25f, 0.95f}, {1.0f, 0.5f, 1.1f}, {2.0f, 0.5f, 1.3f}, {4.0f, 0.5f, 1.3f}};
+        const char* what;
+        Vec3 velocity;
+        float volume, pitch;
+    } cases[] = {{"slow", {0, 0, 0.5f}, 0.25f, 0.95f},
+                 {"cruising", {0, 0, 1}, 0.5f, 1.1f},
+                 {"dash", {0, 0, 2}, 0.5f, 1.3f},
+                 {"beyond a dash", {0, 0, 4}, 0.5f, 1.3f},
+                 {"slow climb", {0, 0.3f, 0.4f}, 0.25f, 1.1f},
+                 {"slow descent", {0, -0.3f, 0.4f}, 0.25f, 0.8f},
+                 {"steep climb", {0, 0.8f, 0.6f}, 0.5f, 1.3f}};
     for (const Case& c : cases) {
-        fly(c.speed, 2.0f);
-        EXPECT_NEAR(tone.volume, c.volume, 0.005) << c.speed << " m/s";
-        EXPECT_NEAR(tone.pitch, c.pitch, 0.005) << c.speed << " m/s";
+        fly(c.velocity, 2.0f);
+        EXPECT_NEAR(tone.volume, c.volume, 0.005) << c.what;
+        EXPECT_NEAR(tone.pitch, c.pitch, 0.005) << c.what;
     }
-    fly(0.0f, 2.0f);
+    fly(Vec3(0), 2.0f);
     EXPECT_NEAR(tone.volume, 0.0f, 0.005) << "landed";
-    rig.SetPosition(rig.Position() + Vec3(0, 0, 30));
+    rig.SetPosition(rig.Position() + Vec3(0, 30, 30));
     rt().Step();
     EXPECT_NEAR(tone.volume, 0.0f, 0.005) << "a jump is no dash";
-    EXPECT_NEAR(tone.pitch, 0.8f, 0.005);
+    EXPECT_NEAR(tone.pitch, 0.8f, 0.005) << "nor a climb";
 }
 
 // A clip event names the cue; the sound plays at the source the cue points to.
