@@ -347,4 +347,33 @@ TEST_F(PlayerEndToEnd, ScriptedTapsOperateTheOpenMenuAndItsCrossClosesIt) {
     EXPECT_NE(settings.find("ZLK_lensDistance\t55"), std::string::npos) << settings;
 }
 
+// A phone without a gyroscope, a viewer who only looks: the autopilot rides all five stages on
+// the tilt-and-compass head, then the script looks at the restart control until gaze dwell
+// presses it, the ride begins again at stage 1 (its key object goes), and only then does a key
+// end the run.
+TEST_F(PlayerEndToEnd, WithoutAGyroscopeTheRideEndsAndGazeAloneRestartsIt) {
+    StartService();
+    const fs::path viewer = root_ / "restart.json";
+    std::ofstream(viewer) << R"({"steps": [
+        {"at": 0, "autopilot": true},
+        {"at": 30, "lookAt": "RestartButton", "when": "RestartButton"},
+        {"at": 30, "autopilot": true, "whenGone": "RestartButton"},
+        {"at": 30, "key": "escape", "whenGone": "stage_candy"}]})";
+    ASSERT_EQ(
+        RunPlayer("restart", {"--no-gyro", "--viewer", viewer.string(), "--max-seconds", "200"}),
+        0);
+    std::ifstream in(root_ / "restart" / "engine.log");
+    std::vector<std::string> runLines;
+    for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find("[run] "); at != std::string::npos) {
+            const std::string text = line.substr(at + 6);
+            if (text.rfind("stage ", 0) == 0 || text.rfind("ride ", 0) == 0)
+                runLines.push_back(text);
+        }
+    const std::vector<std::string> expected = {"stage 1 of 5", "stage 2 of 5", "stage 3 of 5",
+                                               "stage 4 of 5", "stage 5 of 5", "ride restarted",
+                                               "stage 1 of 5"};
+    EXPECT_EQ(runLines, expected);
+}
+
 }  // namespace
