@@ -625,10 +625,16 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
                 paused_ = false;
                 Progress("going on");
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                // The picture follows the window (full screen, a dragged edge).
-                engine::Screen& screen = runtime_->GetScreen();
-                screen.width = std::max(1, e.window.data1);
-                screen.height = std::max(1, e.window.data2);
+                // The picture follows what the window really got (full screen, a dragged edge):
+                // its drawable, which a display without a window manager may leave as it was.
+                auto* context = runtime_->Service<engine::RenderSystem>().Context();
+                if (SDL_Window* w = context ? context->Window() : nullptr) {
+                    int width = 0, height = 0;
+                    SDL_GL_GetDrawableSize(w, &width, &height);
+                    engine::Screen& screen = runtime_->GetScreen();
+                    screen.width = std::max(1, width);
+                    screen.height = std::max(1, height);
+                }
             }
         }
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
