@@ -23,6 +23,7 @@
 #include "app/RunLogFile.h"
 #include "app/ViewerScript.h"
 #include "baked/RegisterTypes.h"
+#include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/canvas/EventHandlers.h"
 #include "engine/canvas/EventSystem.h"
@@ -44,6 +45,7 @@
 #include "events/RegisterTypes.h"
 #include "events/UploadTally.h"
 #include "localization/RegisterTypes.h"
+#include "platform/PlatformModule.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
 #include "ride/ControllCamera.h"
@@ -219,10 +221,11 @@ bool Player::SetUp(std::string& error) {
         }
         logPath = (fs::path(options_.outDir) / "engine.log").string();
     }
-    runtime_ = std::make_unique<engine::Runtime>(ro);
-    engine::Runtime& rt = *runtime_;
+    // The sinks go in before the backends start, so a window that cannot open is in the log.
+    engine::Backends backends;
     if (!logPath.empty()) {
         logFile_ = std::make_shared<RunLogFile>(logPath, [this] {
+            if (!runtime_) return RunLogFile::Stamp{};  // while the run is being built
             const auto& t = runtime_->GetTime();
             return RunLogFile::Stamp{t.time, static_cast<long>(t.frameCount)};
         });
@@ -230,13 +233,35 @@ bool Player::SetUp(std::string& error) {
             error = "cannot write " + logPath;
             return false;
         }
-        rt.GetLog().AddSink(logFile_);
+        backends.logSinks.push_back(logFile_);
     }
     // With a log file the console keeps to what needs a reader's eye.
-    rt.GetLog().AddSink(std::make_shared<ConsoleLogSink>(
+    backends.logSinks.push_back(std::make_shared<ConsoleLogSink>(
         logPath, logPath.empty() ? engine::LogLevel::Info : engine::LogLevel::Warning));
     log_ = std::make_shared<CountingLogSink>(std::vector<std::string>{kEventLine});
-    rt.GetLog().AddSink(log_);
+    backends.logSinks.push_back(log_);
+
+    backends.render =
+        window_ ? engine::Backends::Render::kWindow : engine::Backends::Render::kHeadless;
+    backends.width = options_.width;
+    backends.height = options_.height;
+    backends.window.width = options_.width;
+    backends.window.height = options_.height;
+    backends.window.title = "Wasp Party";
+    backends.windowFallsBackToHeadless = options_.mode != PlayerOptions::Mode::kWindow;
+    if (!options_.outDir.empty()) {
+        backends.audio = engine::Backends::Audio::kWavFile;
+        backends.wavPath = (fs::path(options_.outDir) / "audio.wav").string();
+    } else if (window_) {
+        backends.audio = engine::Backends::Audio::kDevice;
+    }
+    runtime_ = engine::Engine::CreateRun(ro, backends,
+                                         {std::make_shared<platform::PlatformModule>()}, error);
+    if (!runtime_) {
+        if (backends.render == engine::Backends::Render::kWindow) error += " (try --headless)";
+        return false;
+    }
+    engine::Runtime& rt = *runtime_;
     rt.GetRandom().Seed(options_.seed);
 
     vr::RegisterTypes(rt.Types());
@@ -269,35 +294,11 @@ bool Player::SetUp(std::string& error) {
         }
     }
 
-    auto& render = rt.Service<engine::RenderSystem>();
-    if (window_) {
-        engine::GlContext::WindowOptions w;
-        w.width = options_.width;
-        w.height = options_.height;
-        w.title = "Wasp Party";
-        if (auto st = render.UseWindow(w); !st) {
-            if (options_.mode == PlayerOptions::Mode::kWindow) {
-                error = "cannot open a window: " + st.Error() + " (try --headless)";
-                return false;
-            }
-            rt.GetLog().Warning("no window (" + st.Error() + "): running headless");
-            window_ = false;
-        }
-    }
-    if (!window_)
-        if (auto st = render.UseHeadless(options_.width, options_.height); !st) {
-            error = "cannot start headless rendering: " + st.Error();
-            return false;
-        }
-    auto& audio = rt.Service<engine::AudioSystem>();
-    if (!options_.outDir.empty())
-        audio.UseWavFile((fs::path(options_.outDir) / "audio.wav").string());
-    else if (window_)
-        audio.UseSdlDevice();
+    window_ = rt.Get<engine::RenderSystem>().Backend() == engine::RenderBackend::kWindow;
 
     auto pose = std::make_shared<platform::ManualHeadPose>();
     pose_ = pose;
-    rt.Service<platform::HeadTracking>().SetSource(pose);
+    rt.Get<platform::HeadTracking>().SetSource(pose);
     std::shared_ptr<engine::InputSource> inner;
     if (window_) {
         auto sdl = std::make_shared<engine::SdlInputSource>();
@@ -310,9 +311,9 @@ bool Player::SetUp(std::string& error) {
         inner = scripted;
         scripted_ = scripted;
     }
-    rt.Service<engine::Input>().SetSource(
+    rt.Get<engine::Input>().SetSource(
         std::make_shared<PhoneInputSource>(inner, !options_.noGyro, options_.gamepad, [&rt] {
-            return rt.Service<platform::HeadTracking>().Source().Orientation(
+            return rt.Get<platform::HeadTracking>().Source().Orientation(
                 rt.GetTime().realtimeSinceStartup);
         }));
 
@@ -337,7 +338,7 @@ void Player::OnSceneLoaded(const std::string& name) {
     const double t = runtime_->GetTime().time;
     // The mix runs on real time, so slow motion leaves the two clocks apart.
     const double audio =
-        static_cast<double>(runtime_->Service<engine::AudioSystem>().Mixer().FramesAdvanced()) /
+        static_cast<double>(runtime_->Get<engine::AudioSystem>().Mixer().FramesAdvanced()) /
         engine::AudioMixer::kOutputRateHz;
     scenes_.push_back({name, t, audio});
     Progress("scene " + name);
@@ -476,7 +477,7 @@ void Player::AfterFrame() {
 }
 
 void Player::CaptureFrame() {
-    auto& renderer = runtime_->Service<engine::RenderSystem>();
+    auto& renderer = runtime_->Get<engine::RenderSystem>();
     if (!renderer.HasGpu()) return;
     if (!capture_) capture_ = std::make_unique<engine::FrameCapture>(renderer);
     char name[64];
@@ -529,7 +530,7 @@ void Player::ToggleDiagnostics() {
 
 void Player::HandleEscape() {
     engine::Runtime& rt = *runtime_;
-    if (!rt.Service<engine::Input>().GetKeyDown("escape")) return;
+    if (!rt.Get<engine::Input>().GetKeyDown("escape")) return;
     if (ui::ZKUIBase* menu = ui::ZKUIBase::Instance(); menu && menu->IsOpen()) {
         menu->CloseUIPanel();
         rt.GetLog().Info("Esc: menu closed");
@@ -627,7 +628,7 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 // The picture follows what the window really got (full screen, a dragged edge):
                 // its drawable, which a display without a window manager may leave as it was.
-                auto* context = runtime_->Service<engine::RenderSystem>().Context();
+                auto* context = runtime_->Get<engine::RenderSystem>().Context();
                 if (SDL_Window* w = context ? context->Window() : nullptr) {
                     int width = 0, height = 0;
                     SDL_GL_GetDrawableSize(w, &width, &height);
@@ -654,7 +655,7 @@ void Player::WindowKey(const SDL_KeyboardEvent& key) {
     engine::Runtime& rt = *runtime_;
     switch (key.keysym.sym) {
         case SDLK_F11: {
-            auto* context = rt.Service<engine::RenderSystem>().Context();
+            auto* context = rt.Get<engine::RenderSystem>().Context();
             SDL_Window* w = context ? context->Window() : nullptr;
             if (!w) return;
             const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -694,7 +695,7 @@ void Player::WindowKey(const SDL_KeyboardEvent& key) {
 void Player::SetVolume(float volume, bool muted) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
     muted_ = muted;
-    runtime_->Service<engine::AudioSystem>().SetFloat("MasterVolume", muted_ ? 0.0f : volume_);
+    runtime_->Get<engine::AudioSystem>().SetFloat("MasterVolume", muted_ ? 0.0f : volume_);
     char text[48];
     std::snprintf(text, sizeof text, muted_ ? "sound muted" : "volume %d %%",
                   static_cast<int>(std::lround(volume_ * 100.0f)));
@@ -763,7 +764,7 @@ void Player::Screenshot() {
     char name[64];
     std::snprintf(name, sizeof name, "frame_%06ld.png", frames_);
     const std::string path = (folder / name).string();
-    if (ec || !rt.Service<engine::RenderSystem>().CaptureFrame(path)) {
+    if (ec || !rt.Get<engine::RenderSystem>().CaptureFrame(path)) {
         rt.GetLog().Warning("screenshot not written to " + path);
         return;
     }
@@ -840,7 +841,7 @@ int Player::RunLoop() {
     }
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rt.App().Quit();
-    rt.Service<engine::AudioSystem>().CloseOutput();
+    rt.Get<engine::AudioSystem>().CloseOutput();
     // Every captured frame reaches its file (and the sheet) before the outputs are written.
     if (capture_) capture_->Finish();
     LogCaptureErrors();

@@ -28,7 +28,7 @@ void GameDisplayScript::OnGui() {
     if (t > kDrawThreshold) TintUpdate();
     if (texT > kDrawThreshold) {
         engine::Runtime& rt = GetRuntime();
-        engine::Gui& gui = rt.Service<engine::Gui>();
+        engine::Gui& gui = rt.Get<engine::Gui>();
         const float w = static_cast<float>(rt.GetScreen().width);
         const float h = static_cast<float>(rt.GetScreen().height);
         // Colour and matrix both go back, so later GUI drawers in the pass are not rotated.

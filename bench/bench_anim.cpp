@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/ClipPlayer.h"
@@ -46,7 +47,7 @@ void BM_ClipStepPerClip(benchmark::State& state) {
     engine::RuntimeOptions o;
     o.logToStderr = false;
     o.dataDir = "/tmp/wasp-bench-data";
-    engine::Runtime rt(o);
+    engine::Runtime rt(o, engine::Engine::Modules());
     rt.Types().Register<Wing>("Wing");
     std::string error;
     auto clip = engine::AnimationClip::Parse(kClip, rt.Types(), "fly", error);
@@ -63,7 +64,7 @@ void BM_ClipStepPerClip(benchmark::State& state) {
         player.AddClip(clip, "fly");
         player.Play("fly");
     }
-    auto& clips = rt.Service<engine::AnimationSystem>();
+    auto& clips = rt.Get<engine::AnimationSystem>();
     for (int i = 0; i < 10; ++i) clips.Step(1.0f / 60.0f);
     long long steps = 0;
     for (auto _ : state) {
@@ -80,7 +81,7 @@ void BM_CurveSample(benchmark::State& state) {
     engine::RuntimeOptions o;
     o.logToStderr = false;
     o.dataDir = "/tmp/wasp-bench-data";
-    engine::Runtime rt(o);
+    engine::Runtime rt(o, engine::Engine::Modules());
     rt.Types().Register<Wing>("Wing");
     std::string error;
     auto clip = engine::AnimationClip::Parse(kClip, rt.Types(), "fly", error);

@@ -7,6 +7,7 @@
 
 #include "AllocationCounter.cpp.inc"
 #include "AllocationCounter.h"
+#include "engine/Engine.h"
 #include "baked/GameDisplayScript.h"
 #include "baked/Main_Camera_GameDisplayScript_t.h"
 #include "baked/Main_Camera_GameDisplayScript_texT.h"
@@ -28,7 +29,7 @@ void BM_SevenTracksPerFrame(benchmark::State& state) {
     o.assetsDir = assets ? assets : "assets";
     o.logToStderr = false;
     o.fixedRawStep = 1.0f / 60.0f;
-    engine::Runtime rt(o);
+    engine::Runtime rt(o, engine::Engine::Modules());
     auto& phone = rt.CreateObject("phone");
     phone.AddComponent<engine::MeshRenderer>();
     phone.AddComponent<baked::phone_Renderer_enabled>();
@@ -60,7 +61,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     engine::RuntimeOptions o;
     o.logToStderr = false;
     o.fixedRawStep = 1.0f / 60.0f;
-    engine::Runtime rt(o);
+    engine::Runtime rt(o, engine::Engine::Modules());
     rt.CreateObject("phone").AddComponent<engine::MeshRenderer>();
     rt.CreateObject("Main Camera");
     rt.RunFrames(2);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/Engine.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -19,7 +20,7 @@ class LensStep : public engine::Component {
   public:
     bool OnRenderImage(engine::RenderTarget& source, engine::RenderTarget& destination) override {
         return GetRuntime()
-            .Service<engine::RenderSystem>()
+            .Get<engine::RenderSystem>()
             .Blit(source, destination, material.get())
             .IsOk();
     }
@@ -31,8 +32,8 @@ void BM_StereoFrame200(benchmark::State& state) {
     engine::RuntimeOptions o;
     o.logToStderr = false;
     o.dataDir = "/tmp/wasp-bench-data";
-    engine::Runtime rt(o);
-    auto& rs = rt.Service<engine::RenderSystem>();
+    engine::Runtime rt(o, engine::Engine::Modules());
+    auto& rs = rt.Get<engine::RenderSystem>();
     if (auto s = rs.UseHeadless(1280, 720); !s) {
         state.SkipWithError(s.Error().c_str());
         return;

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "AllocationCounter.cpp.inc"
+#include "engine/Engine.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/RenderSystem.h"
 #include "events/RegisterTypes.h"
 #include "localization/RegisterTypes.h"
+#include "platform/PlatformModule.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
 #include "ride/RideTypes.h"
@@ -39,7 +41,9 @@ struct Ride {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-bench-ride-data";
-        runtime = std::make_unique<engine::Runtime>(o);
+        engine::ModuleList modules = engine::Engine::Modules();
+        modules.push_back(std::make_shared<platform::PlatformModule>());
+        runtime = std::make_unique<engine::Runtime>(o, std::move(modules));
         engine::Runtime& rt = *runtime;
         vr::RegisterTypes(rt.Types());
         service::RegisterTypes(rt.Types());
@@ -47,7 +51,7 @@ struct Ride {
         localization::RegisterTypes(rt.Types());
         ui::RegisterTypes(rt.Types());
         ride::RegisterTypes(rt.Types());
-        auto& rs = rt.Service<engine::RenderSystem>();
+        auto& rs = rt.Get<engine::RenderSystem>();
         if (auto s =
                 rs.UseHeadless(EnvInt("WASP_BENCH_WIDTH", 1280), EnvInt("WASP_BENCH_HEIGHT", 720));
             !s) {
@@ -55,7 +59,7 @@ struct Ride {
             return;
         }
         pose = std::make_shared<platform::ManualHeadPose>();
-        rt.Service<platform::HeadTracking>().SetSource(pose);
+        rt.Get<platform::HeadTracking>().SetSource(pose);
         rt.Scenes().SetBuildList({{"party", "scenes/party.json"}});
         if (!rt.Scenes().LoadSceneNow(0)) error = "the party scene did not load";
         // Past the first frames' shader builds, uploads and first runs.
@@ -66,7 +70,7 @@ struct Ride {
         ++frame;
         pose->SetYawPitchRoll(15.0f * std::sin(frame * 0.01f), -5.0f);
         runtime->Step();
-        runtime->Service<engine::RenderSystem>().Context()->Present();  // the frame is done
+        runtime->Get<engine::RenderSystem>().Context()->Present();  // the frame is done
     }
     std::unique_ptr<engine::Runtime> runtime;
     std::shared_ptr<platform::ManualHeadPose> pose;
@@ -103,7 +107,7 @@ void BM_RideFrameWithCapture(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     std::vector<double> ms;
     {
-        engine::FrameCapture capture(ride.runtime->Service<engine::RenderSystem>());
+        engine::FrameCapture capture(ride.runtime->Get<engine::RenderSystem>());
         long n = 0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/Engine.h"
+#include "platform/PlatformModule.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "events/ZelkorAPIEvents.h"
@@ -17,12 +19,18 @@
 
 namespace {
 
+engine::ModuleList BenchModules() {
+    engine::ModuleList modules = engine::Engine::Modules();
+    modules.push_back(std::make_shared<platform::PlatformModule>());
+    return modules;
+}
+
 struct World {
     World() {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-bench-data";
-        runtime = std::make_unique<engine::Runtime>(o);
+        runtime = std::make_unique<engine::Runtime>(o, BenchModules());
         auto clock = std::make_shared<platform::ManualUtcClock>();
         clock->SetUnixSeconds(1700000000, 42'000'000);
         service::ServiceHost::Of(*runtime).SetClock(clock);

@@ -11,7 +11,9 @@
 
 #include "AllocationCounter.cpp.inc"
 #include "AllocationCounter.h"
+#include "engine/Engine.h"
 #include "engine/core/Runtime.h"
+#include "platform/PlatformModule.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/java/DesktopJavaClasses.h"
 #include "platform/java/JavaBridge.h"
@@ -55,9 +57,11 @@ void Cases(benchmark::internal::Benchmark* b) {
 void HeadMatrixCall(benchmark::State& state) {
     engine::RuntimeOptions o;
     o.logToStderr = false;
-    engine::Runtime rt(o);
-    auto& bridge = rt.Service<platform::JavaBridge>();
-    rt.Service<platform::HeadTracking>().Activate();
+    engine::ModuleList modules = engine::Engine::Modules();
+    modules.push_back(std::make_shared<platform::PlatformModule>());
+    engine::Runtime rt(o, std::move(modules));
+    auto& bridge = rt.Get<platform::JavaBridge>();
+    rt.Get<platform::HeadTracking>().Activate();
     auto activity = bridge.GetStaticField(platform::JavaBridge::kPlayerClass, "currentActivity");
     auto plugin = bridge.NewObject(platform::DesktopJavaClasses::kSensorClass, {activity.value});
     long long allocs = 0, calls = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/Engine.h"
 #include "engine/core/Runtime.h"
 #include "vr/ZelkorInput.h"
 
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-fuzz-joystick";
-        return new engine::Runtime(o);
+        return new engine::Runtime(o, engine::Engine::Modules());
     }();
     (void)runtime;
     vr::ZelkorInput::Fields mapping{};

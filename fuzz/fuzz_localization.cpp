@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/core/Runtime.h"
 #include "localization/ZelkorLocalization.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-fuzz-localization";
-        return new engine::Runtime(o);
+        return new engine::Runtime(o, engine::Engine::Modules());
     }();
     (void)runtime;
     std::string error;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
 
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-fuzz-scene";
-        return new engine::Runtime(o);
+        return new engine::Runtime(o, engine::Engine::Modules());
     }();
     const auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
     if (doc.is_discarded()) return 0;

@@ -224,7 +224,7 @@ void ControllCamera::GazeStep() {
     engine::Ray ray{UICam->Position(), UICam->TransformDirection(engine::Vec3(0.0f, 0.0f, 1.0f))};
     engine::RaycastHit hit;
     const bool hitSomething =
-        GetRuntime().Service<engine::Physics>().CastRay(ray, hit, kGazeDistance, startMask);
+        GetRuntime().Get<engine::Physics>().CastRay(ray, hit, kGazeDistance, startMask);
     engine::SceneObject* key = keyObjs[partNumber].Get();
     if (!key)
         ReportOnce(
@@ -379,7 +379,7 @@ engine::Sequence ControllCamera::PartyColorChange() {
     engine::Runtime& runtime = GetRuntime();
     for (;;) {
         const int k = runtime.GetRandom().Range(0, static_cast<int>(partyColors.size()));
-        runtime.Service<engine::RenderSettings>().SetAmbientSkyColor(partyColors[k]);
+        runtime.Get<engine::RenderSettings>().SetAmbientSkyColor(partyColors[k]);
         co_await engine::Seconds{0.3f};
     }
 }

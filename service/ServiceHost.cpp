@@ -33,7 +33,7 @@ void ServiceHost::SetClock(std::shared_ptr<const platform::UtcClock> clock) {
 
 std::vector<std::string> ServiceHost::JoystickNames() const {
     if (joysticks_) return joysticks_();
-    return runtime_.Service<engine::Input>().GetJoystickNames();
+    return runtime_.Get<engine::Input>().GetJoystickNames();
 }
 
 void ServiceHost::SetJoystickNames(std::function<std::vector<std::string>()> source) {

@@ -23,7 +23,7 @@ void AdsInitializer::OnCreated() {
 
 void AdsInitializer::InitializeAds() {
     _gameId = _androidGameId;
-    platform::AdvertService& ads = GetRuntime().Service<platform::AdvertService>();
+    platform::AdvertService& ads = GetRuntime().Get<platform::AdvertService>();
     if (!ads.IsInitialized() && ads.IsSupported()) ads.Initialize(_gameId, _testMode, this);
 }
 

@@ -19,7 +19,7 @@ void AdsLevelUI::Describe(engine::TypeBuilder<AdsLevelUI>& t) {
 
 void AdsLevelUI::OnFirstRun() {
     if (ZKUIBase* overlay = GetRuntime().FindObjectOfType<ZKUIBase>()) fuiBase = &overlay->Owner();
-    if (GetRuntime().Service<platform::AdvertService>().IsInitialized())
+    if (GetRuntime().Get<platform::AdvertService>().IsInitialized())
         StartSequence(Loader());
     else
         LoadGameScene();

@@ -15,14 +15,14 @@ void AdvertScreen::Describe(engine::TypeBuilder<AdvertScreen>& t) {
 
 void AdvertScreen::OnUpdate() {
     engine::Runtime& rt = GetRuntime();
-    platform::AdvertService* ads = rt.FindService<platform::AdvertService>();
-    if (ads && !ads->ShowingUnit().empty() && rt.Service<engine::Input>().GetMouseButtonDown(0))
+    platform::AdvertService* ads = rt.Find<platform::AdvertService>();
+    if (ads && !ads->ShowingUnit().empty() && rt.Get<engine::Input>().GetMouseButtonDown(0))
         ads->Skip();
 }
 
 void AdvertScreen::OnGui() {
     engine::Runtime& rt = GetRuntime();
-    platform::AdvertService* ads = rt.FindService<platform::AdvertService>();
+    platform::AdvertService* ads = rt.Find<platform::AdvertService>();
     if (!ads || ads->ShowingUnit().empty()) return;
     std::shared_ptr<const engine::Texture> shown = picture;
     if (!shown) {
@@ -32,7 +32,7 @@ void AdvertScreen::OnGui() {
         }
         shown = servicePicture_;
     }
-    engine::Gui& gui = rt.Service<engine::Gui>();
+    engine::Gui& gui = rt.Get<engine::Gui>();
     engine::Gui::StateScope keep(gui);
     const float w = static_cast<float>(rt.GetScreen().width);
     const float h = static_cast<float>(rt.GetScreen().height);

@@ -25,12 +25,12 @@ void InterstitialAd::Report(float progress) {
 
 void InterstitialAd::LoadAd() {
     GetRuntime().GetLog().Info("Loading Ad: " + _adUnitId);
-    GetRuntime().Service<platform::AdvertService>().Load(_adUnitId, this);
+    GetRuntime().Get<platform::AdvertService>().Load(_adUnitId, this);
 }
 
 void InterstitialAd::ShowAd() {
     GetRuntime().GetLog().Info("Showing Ad: " + _adUnitId);
-    GetRuntime().Service<platform::AdvertService>().Show(_adUnitId, this);
+    GetRuntime().Get<platform::AdvertService>().Show(_adUnitId, this);
     if (service::ZelkorAPI* api = service::ZelkorAPI::Instance()) api->showAdd = true;
 }
 

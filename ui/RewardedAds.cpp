@@ -15,7 +15,7 @@ void RewardedAds::Describe(engine::TypeBuilder<RewardedAds>& t) {
 }
 
 void RewardedAds::OnCreated() {
-    const bool ready = GetRuntime().Service<platform::AdvertService>().IsInitialized();
+    const bool ready = GetRuntime().Get<platform::AdvertService>().IsInitialized();
     GetRuntime().GetLog().Error(std::string("Advertisement is Initialized ") +
                                 (ready ? "True" : "False"));
     adsLoaded = false;
@@ -24,11 +24,11 @@ void RewardedAds::OnCreated() {
 
 void RewardedAds::LoadAd() {
     GetRuntime().GetLog().Info("Loading Ad: " + _adUnitId);
-    GetRuntime().Service<platform::AdvertService>().Load(_adUnitId, this);
+    GetRuntime().Get<platform::AdvertService>().Load(_adUnitId, this);
 }
 
 void RewardedAds::ShowAd() {
-    GetRuntime().Service<platform::AdvertService>().Show(_adUnitId, this);
+    GetRuntime().Get<platform::AdvertService>().Show(_adUnitId, this);
 }
 
 void RewardedAds::OnAdLoaded(const std::string& unit) {

@@ -243,7 +243,7 @@ void ZKUIUserPanel::OnBackButtonClick() {
 bool ZKUIUserPanel::OpenUrl(const std::string& url, const char* what) {
     std::string error;
     Show(LinkErrorText, false);
-    if (url.empty() || !GetRuntime().Service<platform::UrlHandler>().Open(url, error)) {
+    if (url.empty() || !GetRuntime().Get<platform::UrlHandler>().Open(url, error)) {
         GetRuntime().GetLog().Error(std::string("ZKUIUserPanel: the ") + what +
                                     " cannot be opened" + (error.empty() ? "" : ": " + error));
         // The user pressed something: say on screen that nothing will open.

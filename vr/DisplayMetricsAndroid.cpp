@@ -33,7 +33,7 @@ const DisplayMetricsAndroid::Fields& DisplayMetricsAndroid::Values() { return Wr
 bool DisplayMetricsAndroid::DisplayMetricsAndroidInit(std::string& error) {
     engine::Runtime& rt = engine::Runtime::Current();
     if (rt.App().GetPlatform() != engine::Platform::Android) return true;
-    platform::JavaBridge& bridge = rt.Service<platform::JavaBridge>();
+    platform::JavaBridge& bridge = rt.Get<platform::JavaBridge>();
     // Handles are released when these go out of scope, on every path.
     auto activity = bridge.GetStaticField(platform::JavaBridge::kPlayerClass, "currentActivity");
     if (!activity.ok || !activity.Object()) {

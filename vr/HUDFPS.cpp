@@ -68,7 +68,7 @@ void HUDFPS::OnGui() {
     startRect = engine::GuiRect(5.0f, static_cast<float>(h - h / 5 - 5), static_cast<float>(w / 9),
                                 static_cast<float>(h / 5));
     const float fifth = static_cast<float>(h / 5);
-    rt.Service<engine::Gui>().Label(
+    rt.Get<engine::Gui>().Label(
         engine::GuiRect(static_cast<float>(w / 17),
                         static_cast<float>(h) - fifth + fifth / 7.0f * 5.0f,
                         static_cast<float>(w) / 2.5f, static_cast<float>(h / 100)),

@@ -12,7 +12,7 @@ void JoyStickTestAgain::Describe(engine::TypeBuilder<JoyStickTestAgain>&) {}
 
 void JoyStickTestAgain::OnUpdate() {
     engine::Runtime& rt = GetRuntime();
-    engine::Input& in = rt.Service<engine::Input>();
+    engine::Input& in = rt.Get<engine::Input>();
     engine::Log& log = rt.GetLog();
     const std::vector<std::string> names = in.GetJoystickNames();
     if (names.empty()) {

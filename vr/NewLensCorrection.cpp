@@ -44,7 +44,7 @@ bool NewLensCorrection::OnRenderImage(engine::RenderTarget& source,
     if (!Enabled()) return false;
     if (initStrengthX != strengthX || initStrengthY != strengthY) SharedMaterial().reset();
     CreateMaterial();
-    auto& renderer = GetRuntime().Service<engine::RenderSystem>();
+    auto& renderer = GetRuntime().Get<engine::RenderSystem>();
     renderer.Blit(source, destination, useDistortion ? SharedMaterial().get() : nullptr);
     return true;
 }

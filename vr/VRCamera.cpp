@@ -71,7 +71,7 @@ void VRCamera::Init() {
     vrCameraLocal = head ? &head->GetTransform() : &GetTransform();
     rt.GetScreen().sleepTimeout = engine::Screen::kNeverSleep;
     rt.GetScreen().orientation = engine::ScreenOrientation::LandscapeLeft;
-    engine::Input& input = rt.Service<engine::Input>();
+    engine::Input& input = rt.Get<engine::Input>();
     noGyroscope = !input.gyroPresent();
     ZelkorController::Init();
     gyroBiasArray.fill(0.0f);
@@ -154,14 +154,14 @@ void VRCamera::SetDistanceBetweenEyes(float d) {
 }
 
 void VRCamera::EnableCompass(bool on) {
-    GetRuntime().Service<engine::Input>().SetCompassEnabled(on);
+    GetRuntime().Get<engine::Input>().SetCompassEnabled(on);
     CancelInvoke("InitCompassHeading");
     if (on) Invoke("InitCompassHeading", 0.1f);
 }
 
 void VRCamera::InitCompassHeading() {
     initCompassHeading =
-        GetRuntime().Service<engine::Input>().compass().magneticHeading - rotationY;
+        GetRuntime().Get<engine::Input>().compass().magneticHeading - rotationY;
 }
 
 void VRCamera::AddToGyroBiasArray(float f) {
@@ -236,7 +236,7 @@ bool VRCamera::GyroUpdate() {
     auto& controller = ZelkorController::State();
     VRSensor* sensor = controller.vrs.Get();
     if (!sensor || !sensor->_ao) return false;
-    auto result = rt.Service<platform::JavaBridge>().CallStatic(sensor->_ao, "getHeadMatrix");
+    auto result = rt.Get<platform::JavaBridge>().CallStatic(sensor->_ao, "getHeadMatrix");
     const auto* values = result.ok ? std::get_if<std::vector<float>>(&result.value) : nullptr;
     if (!values || values->size() < 16) return false;
 
@@ -255,7 +255,7 @@ bool VRCamera::GyroUpdate() {
     const double now = rt.GetTime().realtimeSinceStartup;
     if (std::fabs(gyroYaccel) > 0.2f) gyroBiasPause = now + 1.0;
     if (dt > 0.0f) {
-        stillness.AddFrame(delta / dt, rt.Service<engine::Input>().acceleration(), dt);
+        stillness.AddFrame(delta / dt, rt.Get<engine::Input>().acceleration(), dt);
         // Against the ring itself, not gyroBias: with anti-drift off the estimate is frozen,
         // and the ring must stay fresh for when it is switched back on.
         if (now > gyroBiasPause && stillness.Still(RingMean(), gyroBiasSamples >= kGyroBiasSlots)) {
@@ -275,7 +275,7 @@ bool VRCamera::GyroUpdate() {
     }
     rotationY = Wrap180(rotationY + delta - gyroBias * dt);
     if (controller.useCompassForAntiDrift) {
-        const float heading = rt.Service<engine::Input>().compass().magneticHeading;
+        const float heading = rt.Get<engine::Input>().compass().magneticHeading;
         const float err = Wrap180(rotationY - (heading - initCompassHeading));
         const float k = rt.GetTime().realtimeSinceStartup > gyroBiasPause - 0.7 ? 1.5f : 0.2f;
         rotationY -= err * dt * k;
@@ -287,7 +287,7 @@ bool VRCamera::GyroUpdate() {
 
 void VRCamera::AccelerometerUpdate() {
     engine::Runtime& rt = GetRuntime();
-    engine::Input& input = rt.Service<engine::Input>();
+    engine::Input& input = rt.Get<engine::Input>();
     const glm::vec3 a = input.acceleration();
     float pitch = std::atan(-a.z / (Sign(a.y) * std::sqrt(a.y * a.y + 0.01f * a.x * a.x)));
     float roll = std::atan(-a.x / std::sqrt(a.y * a.y + a.z * a.z));

@@ -188,7 +188,7 @@ void VRInputModule::Process() {
     if (!currentLook) ClearSelection();
     if (look) HandlePointerExitAndEnter(*look, currentLook.Get());
     UpdateCursor();
-    if (currentLook && GetRuntime().Service<engine::Input>().GetButtonDown(submitButtonName))
+    if (currentLook && GetRuntime().Get<engine::Input>().GetButtonDown(submitButtonName))
         SimulatePress();
 
     SceneObject* looked = currentLook.Get();

@@ -13,7 +13,7 @@ void VRSensor::OnFirstRun() {
     engine::Runtime& rt = GetRuntime();
     rt.GetScreen().sleepTimeout = engine::Screen::kNeverSleep;
     Owner().SetSurvivesLoads();
-    platform::JavaBridge& bridge = rt.Service<platform::JavaBridge>();
+    platform::JavaBridge& bridge = rt.Get<platform::JavaBridge>();
     jc = platform::JavaBridge::kPlayerClass;
     auto activity = bridge.GetStaticField(jc, "currentActivity");
     if (!activity.ok) {

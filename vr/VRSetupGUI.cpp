@@ -109,7 +109,7 @@ engine::GuiRect VRSetupGUI::ButtonRect(float w, float h) const {
 void VRSetupGUI::OnGui() {
     if (!RigLive()) return;
     engine::Runtime& rt = GetRuntime();
-    engine::Gui& gui = rt.Service<engine::Gui>();
+    engine::Gui& gui = rt.Get<engine::Gui>();
     const float w = static_cast<float>(rt.GetScreen().width);
     const float h = static_cast<float>(rt.GetScreen().height);
     if (!Shown(setupGO))

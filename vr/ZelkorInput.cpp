@@ -16,7 +16,7 @@ namespace vr {
 
 namespace {
 
-engine::Input& In() { return engine::Runtime::Current().Service<engine::Input>(); }
+engine::Input& In() { return engine::Runtime::Current().Get<engine::Input>(); }
 
 bool InRange(int32_t i) { return i >= 0 && i < ZelkorInput::kCount; }
 

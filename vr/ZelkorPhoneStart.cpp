@@ -28,7 +28,7 @@ void ZelkorPhoneStart::OnFirstRun() {
 
 void ZelkorPhoneStart::OnUpdate() {
     engine::Runtime& rt = GetRuntime();
-    if (rt.Service<engine::Input>().GetMouseButtonDown(0))
+    if (rt.Get<engine::Input>().GetMouseButtonDown(0))
         rt.GetTime().SetTimeScale(kFastForwardScale);
 }
 
@@ -48,7 +48,7 @@ void ZelkorPhoneStart::OnGui() {
     if (!(rt.GetTime().TimeScale() > 1.0f)) return;
     baked::GameDisplayScript* display = gds.Get();
     if (!display) return;
-    engine::Gui& gui = rt.Service<engine::Gui>();
+    engine::Gui& gui = rt.Get<engine::Gui>();
     const float w = static_cast<float>(rt.GetScreen().width);
     const float h = static_cast<float>(rt.GetScreen().height);
     engine::Gui::StateScope keep(gui);

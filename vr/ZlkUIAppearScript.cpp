@@ -73,7 +73,7 @@ void ZlkUIAppearScript::OnGui() {
     engine::RawImage* panel = mainUIgo.Get();
     if (panel && panel->Owner().ActiveSelf()) return;
     engine::Runtime& rt = GetRuntime();
-    engine::Gui& gui = rt.Service<engine::Gui>();
+    engine::Gui& gui = rt.Get<engine::Gui>();
     const float w = static_cast<float>(rt.GetScreen().width);
     const float h = static_cast<float>(rt.GetScreen().height);
     gui.DrawTexture(engine::GuiRect(w * 0.5f - 1.0f, w * 0.01f, 2.0f, h - w * 0.01f - w * 0.09f),

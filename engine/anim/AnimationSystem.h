@@ -9,7 +9,7 @@ class Runtime;
 class ClipPlayer;
 
 // Advances the run's clip players in the clip step of each frame, in the order they were
-// made. Made on first use (runtime.Service<AnimationSystem>()).
+// made. Made on first use (runtime.Get<AnimationSystem>()).
 class AnimationSystem {
   public:
     explicit AnimationSystem(Runtime& runtime);

@@ -44,7 +44,7 @@ ClipPlayer::~ClipPlayer() {
 }
 
 void ClipPlayer::OnCreated() {
-    system_ = &GetRuntime().Service<AnimationSystem>();
+    system_ = &GetRuntime().Get<AnimationSystem>();
     system_->Add(this);
 }
 

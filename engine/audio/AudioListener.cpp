@@ -8,12 +8,12 @@ namespace engine {
 
 void AudioListener::Describe(TypeBuilder<AudioListener>&) {}
 
-void AudioListener::OnCreated() { GetRuntime().Service<AudioSystem>(); }
+void AudioListener::OnCreated() { GetRuntime().Get<AudioSystem>(); }
 
-void AudioListener::OnEnabled() { GetRuntime().Service<AudioSystem>().AddListener(this); }
+void AudioListener::OnEnabled() { GetRuntime().Get<AudioSystem>().AddListener(this); }
 
 void AudioListener::OnDisabled() {
-    if (AudioSystem* audio = GetRuntime().FindService<AudioSystem>()) audio->RemoveListener(this);
+    if (AudioSystem* audio = GetRuntime().Find<AudioSystem>()) audio->RemoveListener(this);
 }
 
 void AudioListener::OnDestroyed() { OnDisabled(); }

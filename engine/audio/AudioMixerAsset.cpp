@@ -34,14 +34,14 @@ bool ReadString(const nlohmann::json& j, const char* key, std::string& out, bool
 AudioMixerAsset::AudioMixerAsset(Runtime& runtime, std::string path)
     : runtime_(runtime), path_(std::move(path)) {}
 
-AudioMixer& AudioMixerAsset::Mixer() const { return runtime_.Service<AudioSystem>().Mixer(); }
+AudioMixer& AudioMixerAsset::Mixer() const { return runtime_.Get<AudioSystem>().Mixer(); }
 
 bool AudioMixerAsset::SetFloat(const std::string& name, float value) const {
-    return runtime_.Service<AudioSystem>().SetFloat(name, value);
+    return runtime_.Get<AudioSystem>().SetFloat(name, value);
 }
 
 bool AudioMixerAsset::GetFloat(const std::string& name, float& value) const {
-    return runtime_.Service<AudioSystem>().GetFloat(name, value);
+    return runtime_.Get<AudioSystem>().GetFloat(name, value);
 }
 
 std::shared_ptr<AudioMixerAsset> AudioMixerAsset::Load(AssetStore& assets, const std::string& path,
@@ -90,7 +90,7 @@ std::shared_ptr<AudioMixerAsset> AudioMixerAsset::Load(AssetStore& assets, const
             params.push_back(d);
         }
     }
-    AudioMixer& mixer = assets.GetRuntime().Service<AudioSystem>().Mixer();
+    AudioMixer& mixer = assets.GetRuntime().Get<AudioSystem>().Mixer();
     for (const GroupDecl& g : groups) {
         if (mixer.FindGroup(g.name) >= 0) continue;
         const int parent = mixer.FindGroup(g.parent);

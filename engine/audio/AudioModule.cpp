@@ -5,20 +5,24 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixerAsset.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/AssetStore.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/TypeBuilder.h"
 
 namespace engine {
 
-void RegisterAudioTypes(TypeRegistry& registry) {
+void AudioModule::RegisterTypes(TypeRegistry& registry) const {
     registry.Register<AudioSource>("AudioSource");
     registry.Register<AudioListener>("AudioListener");
     registry.Register<AudioCue>("AudioCue");
 }
 
-void RegisterAudioLoaders(AssetStore& assets) {
+void AudioModule::RegisterLoaders(AssetStore& assets) const {
     assets.RegisterLoader<AudioClip>(&AudioClipLoader::Load);
     assets.RegisterLoader<AudioMixerAsset>(&AudioMixerAsset::Load);
 }
+
+void AudioModule::Install(Runtime& runtime) const { runtime.Install<AudioSystem>(); }
 
 }  // namespace engine

@@ -1,15 +1,19 @@
 #pragma once
 
-namespace engine {
+#include "engine/core/Module.h"
 
-class TypeRegistry;
-class AssetStore;
+namespace engine {
 
 // The audio source and listener components and audio clip assets: "sounds/x.wav" (16-bit
 // PCM), "sounds/x.ogg" (Ogg Vorbis) or generated
 // "gen:kind:frequency:seconds" with kind sine, noise, chirp (frequency "start-end") or silence;
-// mixer assets (AudioMixerAsset) from JSON declarations.
-void RegisterAudioTypes(TypeRegistry& registry);
-void RegisterAudioLoaders(AssetStore& assets);
+// mixer assets (AudioMixerAsset) from JSON declarations; the audio system, mixed at frame end.
+class AudioModule : public Module {
+  public:
+    std::string_view Name() const override { return "audio"; }
+    void RegisterTypes(TypeRegistry& registry) const override;
+    void RegisterLoaders(AssetStore& assets) const override;
+    void Install(Runtime& runtime) const override;
+};
 
 }  // namespace engine

@@ -22,18 +22,18 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
 }
 
 AudioMixer* AudioSource::MixerOrNull() const {
-    AudioSystem* audio = GetRuntime().FindService<AudioSystem>();
+    AudioSystem* audio = GetRuntime().Find<AudioSystem>();
     return audio ? &audio->Mixer() : nullptr;
 }
 
 SourceId AudioSource::EnsureId() {
-    if (!id_) id_ = GetRuntime().Service<AudioSystem>().Mixer().NewSourceId();
+    if (!id_) id_ = GetRuntime().Get<AudioSystem>().Mixer().NewSourceId();
     return id_;
 }
 
 void AudioSource::Play() {
     if (!clip || !IsActiveAndEnabled()) return;
-    AudioSystem& audio = GetRuntime().Service<AudioSystem>();
+    AudioSystem& audio = GetRuntime().Get<AudioSystem>();
     EnsureId();
     if (main_) audio.Mixer().Stop(main_);
     audio.Place(*this);
@@ -50,7 +50,7 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!oneShot || !IsActiveAndEnabled()) return;
-    AudioSystem& audio = GetRuntime().Service<AudioSystem>();
+    AudioSystem& audio = GetRuntime().Get<AudioSystem>();
     EnsureId();
     audio.Place(*this);
     VoiceSettings settings;
@@ -73,10 +73,10 @@ bool AudioSource::IsPlaying() const {
 
 // The service (and its frame hook) comes into being with the first source, not in the middle
 // of another hook's work.
-void AudioSource::OnCreated() { GetRuntime().Service<AudioSystem>(); }
+void AudioSource::OnCreated() { GetRuntime().Get<AudioSystem>(); }
 
 void AudioSource::OnEnabled() {
-    GetRuntime().Service<AudioSystem>().AddSource(this);
+    GetRuntime().Get<AudioSystem>().AddSource(this);
     if (playOnStart && clip) Play();
 }
 
@@ -92,7 +92,7 @@ void AudioSource::OnLateUpdate() {
 
 void AudioSource::OnDisabled() {
     Stop();
-    if (AudioSystem* audio = GetRuntime().FindService<AudioSystem>()) audio->RemoveSource(this);
+    if (AudioSystem* audio = GetRuntime().Find<AudioSystem>()) audio->RemoveSource(this);
 }
 
 void AudioSource::OnDestroyed() {

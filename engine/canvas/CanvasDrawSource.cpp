@@ -17,13 +17,13 @@ CanvasDrawSource::CanvasDrawSource(Runtime& runtime)
     : runtime_(runtime), material_("ui"), inCamera_(*this, false), overlay_(*this, true) {
     material_.SetName("canvas ui");
     material_.SetBlendMode(Material::BlendMode::kAlpha);
-    RenderSystem& render = runtime_.Service<RenderSystem>();
+    RenderSystem& render = runtime_.Get<RenderSystem>();
     render.AddDrawSource(&inCamera_, DrawStage::kInCamera);
     render.AddDrawSource(&overlay_, DrawStage::kOverlay);
 }
 
 CanvasDrawSource::~CanvasDrawSource() {
-    if (auto* render = runtime_.FindService<RenderSystem>()) {
+    if (auto* render = runtime_.Find<RenderSystem>()) {
         render->RemoveDrawSource(&inCamera_);
         render->RemoveDrawSource(&overlay_);
     }

@@ -22,7 +22,7 @@ EventSystem* EventSystem::current() {
 }
 
 EventSystem* EventSystem::current(Runtime& runtime) {
-    auto* state = runtime.FindService<EventSystemState>();
+    auto* state = runtime.FindClassState<EventSystemState>();
     if (!state) return nullptr;
     for (auto it = state->enabled.rbegin(); it != state->enabled.rend(); ++it)
         if (EventSystem* es = it->Get(); es && !es->DestroyPending() && es->IsActiveAndEnabled())

@@ -38,7 +38,7 @@ std::shared_ptr<const Font> FontCache::Get(const std::string& path, int pixelSiz
 }
 
 std::shared_ptr<const Texture> FontCache::Atlas(const std::string& path, int pixelSize) {
-    auto* render = runtime_.FindService<RenderSystem>();
+    auto* render = runtime_.Find<RenderSystem>();
     if (!render || !render->HasGpu()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     Key key{path, pixelSize};

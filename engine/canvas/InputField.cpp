@@ -134,7 +134,7 @@ void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 
 void InputField::OnUpdateSelected(BaseEventData& eventData) {
     if (!focused_) return;
-    if (Input* input = GetRuntime().FindService<Input>()) {
+    if (Input* input = GetRuntime().Find<Input>()) {
         const std::string& typed = input->inputString();
         if (!typed.empty()) TypeText(typed);
     }

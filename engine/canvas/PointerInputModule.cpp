@@ -125,7 +125,7 @@ void PointerInputModule::RemovePointer(int id) {
 }
 
 void PointerInputModule::ProcessTouches() {
-    for (const Touch& t : GetRuntime().Service<Input>().touches()) {
+    for (const Touch& t : GetRuntime().Get<Input>().touches()) {
         PointerSample s;
         s.id = t.fingerId;
         s.position = t.position;

@@ -11,7 +11,7 @@ void StandaloneInputModule::Describe(TypeBuilder<StandaloneInputModule>& t) {
 }
 
 void StandaloneInputModule::UpdateModule() {
-    const Input& input = GetRuntime().Service<Input>();
+    const Input& input = GetRuntime().Get<Input>();
     lastMousePosition_ = mousePosition_;
     mousePosition_ = input.mousePosition();
 }
@@ -19,14 +19,14 @@ void StandaloneInputModule::UpdateModule() {
 bool StandaloneInputModule::ShouldActivateModule() const {
     if (!PointerInputModule::ShouldActivateModule()) return false;
     if (forceModuleActive) return true;
-    const Input& input = GetRuntime().Service<Input>();
+    const Input& input = GetRuntime().Get<Input>();
     return input.touchCount() > 0 || input.GetMouseButton(0) || input.GetMouseButtonDown(0) ||
            mousePosition_ != lastMousePosition_;
 }
 
 void StandaloneInputModule::Process() {
     SendUpdateEventToSelectedObject();
-    const Input& input = GetRuntime().Service<Input>();
+    const Input& input = GetRuntime().Get<Input>();
     if (input.touchCount() > 0) {
         ProcessTouches();
         return;

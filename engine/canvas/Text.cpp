@@ -27,11 +27,11 @@ void Text::Describe(TypeBuilder<Text>& t) {
 }
 
 std::shared_ptr<const Font> Text::GetFont() const {
-    return GetRuntime().Service<FontCache>().Get(font, DrawnFontSize());
+    return GetRuntime().Get<FontCache>().Get(font, DrawnFontSize());
 }
 
 std::shared_ptr<const Texture> Text::MainTexture() const {
-    return GetRuntime().Service<FontCache>().Atlas(font, DrawnFontSize());
+    return GetRuntime().Get<FontCache>().Atlas(font, DrawnFontSize());
 }
 
 namespace {
@@ -128,7 +128,7 @@ int Text::DrawnFontSize() const {
         fit_.fontSize == fontSize && fit_.minFontSize == minFontSize && fit_.wrap == wrap &&
         fit_.lineSpacing == lineSpacing)
         return fit_.size;
-    FontCache& cache = GetRuntime().Service<FontCache>();
+    FontCache& cache = GetRuntime().Get<FontCache>();
     auto fits = [&](int size) {
         auto f = cache.Get(font, size);
         return !f || Fits(*f, r.width, r.height);

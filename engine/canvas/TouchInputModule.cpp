@@ -12,7 +12,7 @@ void TouchInputModule::Describe(TypeBuilder<TouchInputModule>& t) {
 
 bool TouchInputModule::ShouldActivateModule() const {
     if (!PointerInputModule::ShouldActivateModule()) return false;
-    return forceModuleActive || GetRuntime().Service<Input>().touchCount() > 0;
+    return forceModuleActive || GetRuntime().Get<Input>().touchCount() > 0;
 }
 
 void TouchInputModule::Process() {

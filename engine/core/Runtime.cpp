@@ -1,21 +1,27 @@
 #include "engine/core/Runtime.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/AssetStore.h"
 #include "engine/core/DelayedCalls.h"
-#include "engine/core/EngineTypes.h"
 #include "engine/core/FileLogSink.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Screen.h"
 #include "engine/core/SequenceRunner.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/StderrLogSink.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeBuilder.h"
 #include "engine/core/TypeRegistry.h"
 
 #ifndef WASP_DEFAULT_ASSETS
@@ -36,7 +42,8 @@ std::string DefaultAssetsDir(const std::string& configured) {
 
 }  // namespace
 
-Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+Runtime::Runtime(RuntimeOptions options, ModuleList modules)
+    : options_(std::move(options)), modules_(std::move(modules)) {
     previous_ = currentRuntime;
     currentRuntime = this;
     if (options_.logToStderr) log_.AddSink(std::make_shared<StderrLogSink>());
@@ -44,11 +51,16 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     time_.fixedRawStep = options_.fixedRawStep;
 
     types_ = std::make_unique<TypeRegistry>();
-    RegisterEngineTypes(*types_);
+    types_->Register<Transform>("Transform");
+    for (const auto& m : modules_) m->RegisterTypes(*types_);
     sequences_ = std::make_unique<SequenceRunner>(*this);
     delayed_ = std::make_unique<DelayedCalls>(*this);
     assets_ = std::make_unique<AssetStore>(*this, DefaultAssetsDir(options_.assetsDir));
-    RegisterEngineLoaders(*assets_);
+    assets_->RegisterLoader<Template>(
+        [](AssetStore& store, const std::string& path, std::string& error) {
+            return SceneLoader::LoadTemplate(store, path, error);
+        });
+    for (const auto& m : modules_) m->RegisterLoaders(*assets_);
     resources_ = std::make_unique<Resources>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
     app_ = std::make_unique<Application>(*this);
@@ -57,6 +69,10 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     screen_->height = options_.screenHeight;
     screen_->dpi = options_.screenDpi;
     random_ = std::make_unique<Random>();
+    for (const auto& m : modules_) {
+        moduleNames_.emplace_back(m->Name());
+        m->Install(*this);
+    }
 }
 
 Runtime::~Runtime() {
@@ -70,9 +86,20 @@ Runtime::~Runtime() {
     sequences_->StopEverything();
     objects_.clear();
     components_.clear();
+    for (auto it = classStateOrder_.rbegin(); it != classStateOrder_.rend(); ++it)
+        classStates_.erase(*it);
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     settings_.reset();
     currentRuntime = previous_;
+}
+
+void Runtime::MissingService(const char* typeName) const {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(typeName, nullptr, nullptr, &status);
+    std::fprintf(stderr, "engine: no service %s in this run: its module was not installed\n",
+                 status == 0 && readable ? readable : typeName);
+    std::free(readable);
+    std::abort();
 }
 
 Runtime& Runtime::Current() { return *currentRuntime; }

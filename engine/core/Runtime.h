@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/FramePhase.h"
 #include "engine/core/Log.h"
+#include "engine/core/Module.h"
 #include "engine/core/RuntimeOptions.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -28,12 +31,13 @@ class Application;
 class Screen;
 class Random;
 
-// One run of the application: objects, clocks, schedulers and engine services. Tests make a
-// fresh one each; class-wide state of the system's classes lives in its service store, so a
-// new Runtime starts it afresh.
+// One run of the application: objects, clocks, schedulers, and the services of the modules it
+// was built with (engine/Engine.h lists the engine's). Tests make a fresh one each; class-wide
+// state of the system's classes lives in its class-state store, so a new Runtime starts it
+// afresh.
 class Runtime {
 public:
-    explicit Runtime(RuntimeOptions options = {});
+    explicit Runtime(RuntimeOptions options = {}, ModuleList modules = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -57,30 +61,50 @@ public:
     Screen& GetScreen() { return *screen_; }
     Random& GetRandom() { return *random_; }
 
-    // One instance of T per run, made on first use (with this Runtime when T takes one).
+    // A service of one of the run's modules: Get when it must exist (a missing one is a
+    // wiring fault and stops the program), Find when the run may lack its module.
     template <class T>
-    T& Service() {
+    T& Get() {
+        T* found = Find<T>();
+        if (!found) MissingService(typeid(T).name());
+        return *found;
+    }
+    template <class T>
+    T* Find() {
         auto it = services_.find(std::type_index(typeid(T)));
-        if (it != services_.end()) return *static_cast<T*>(it->second.get());
-        T* made;
-        if constexpr (std::is_constructible_v<T, Runtime&>)
-            made = new T(*this);
-        else
-            made = new T();
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    // For modules: makes T now (with this Runtime when T takes one), kept for the run and
+    // destroyed in reverse order of installation.
+    template <class T>
+    T& Install() {
+        if (T* existing = Find<T>()) return *existing;
+        T* made = Make<T>();
         services_.emplace(std::type_index(typeid(T)),
                           std::shared_ptr<void>(made, [](void* p) { delete static_cast<T*>(p); }));
         serviceOrder_.push_back(std::type_index(typeid(T)));
         return *made;
     }
-    template <class T>
-    T* FindService() {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
-    }
-    // Class-wide state of a system class, fresh for every run.
+    // The names of the run's modules, in the order they were installed.
+    const std::vector<std::string>& ModuleNames() const { return moduleNames_; }
+
+    // Class-wide state of a system class, made on first use and fresh for every run; it goes
+    // before the services, newest first.
     template <class T>
     T& ClassState() {
-        return Service<T>();
+        auto it = classStates_.find(std::type_index(typeid(T)));
+        if (it != classStates_.end()) return *static_cast<T*>(it->second.get());
+        T* made = Make<T>();
+        classStates_.emplace(std::type_index(typeid(T)), std::shared_ptr<void>(made, [](void* p) {
+                                 delete static_cast<T*>(p);
+                             }));
+        classStateOrder_.push_back(std::type_index(typeid(T)));
+        return *made;
+    }
+    template <class T>
+    T* FindClassState() {
+        auto it = classStates_.find(std::type_index(typeid(T)));
+        return it == classStates_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
     // Objects.
@@ -149,6 +173,14 @@ private:
     void AddRoot(SceneObject& object, int index = -1);
     void CompactComponents();
     void ReplaceComponentEntry(Component& old, Component& replacement);
+    [[noreturn]] void MissingService(const char* typeName) const;
+    template <class T>
+    T* Make() {
+        if constexpr (std::is_constructible_v<T, Runtime&>)
+            return new T(*this);
+        else
+            return new T();
+    }
 
     RuntimeOptions options_;
     Log log_;
@@ -165,8 +197,12 @@ private:
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<Random> random_;
 
+    ModuleList modules_;
+    std::vector<std::string> moduleNames_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::type_index> serviceOrder_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> classStates_;
+    std::vector<std::type_index> classStateOrder_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
@@ -182,7 +218,7 @@ private:
         std::function<void()> fn;
         bool removed = false;
     };
-    // A deque: hooks added while one runs (a service made on first use) must not move the
+    // A deque: hooks added while one runs (class state made on first use) must not move the
     // running one. Removed hooks are only marked while hooks run and erased afterwards.
     std::deque<Hook> hooks_;
     int runningHooks_ = 0;

@@ -35,7 +35,7 @@ Gui::Gui(Runtime& runtime) : runtime_(runtime), renderer_(std::make_unique<GuiRe
     endHook_ = runtime_.AddFrameHook(FramePhase::GuiEnd, [this] { EndPass(); });
     // Each component's GUI code starts from the default colour, matrix and skin.
     runtime_.SetGuiPrelude([this] { ResetState(); });
-    runtime_.Service<RenderSystem>().AddDrawSource(renderer_.get(), DrawStage::kOverlay);
+    runtime_.Get<RenderSystem>().AddDrawSource(renderer_.get(), DrawStage::kOverlay);
     // First used from inside a frame (in OnGui): this frame's pass began without us.
     if (runtime_.InFrame()) lateStartFrame_ = runtime_.GetTime().frameCount;
 }
@@ -54,7 +54,7 @@ Gui::~Gui() {
     runtime_.RemoveFrameHook(beginHook_);
     runtime_.RemoveFrameHook(endHook_);
     runtime_.SetGuiPrelude(nullptr);
-    if (auto* render = runtime_.FindService<RenderSystem>())
+    if (auto* render = runtime_.Find<RenderSystem>())
         render->RemoveDrawSource(renderer_.get());
 }
 
@@ -102,7 +102,7 @@ void Gui::BeginPass() {
     inPass_ = true;
     releaseTaken_ = false;
     releaseThisPass_ = false;
-    const Input& input = runtime_.Service<Input>();
+    const Input& input = runtime_.Get<Input>();
     glm::vec2 point = ScreenToGui(input.mousePosition());
     if (input.GetMouseButtonDown(0)) {
         pressActive_ = true;

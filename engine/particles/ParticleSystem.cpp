@@ -68,7 +68,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 void ParticleSystem::OnEnabled() {
-    world_ = &GetRuntime().Service<ParticleWorld>();
+    world_ = &GetRuntime().Get<ParticleWorld>();
     world_->Add(this);
     if (playOnStart) Play();
 }

@@ -19,13 +19,13 @@ ParticleWorld::ParticleWorld(Runtime& runtime) : runtime_(runtime) {
 ParticleWorld::~ParticleWorld() {
     runtime_.RemoveFrameHook(hookId_);
     // The render system may already be gone when it was made after this world.
-    if (renderer_ && runtime_.FindService<RenderSystem>() == renderer_)
+    if (renderer_ && runtime_.Find<RenderSystem>() == renderer_)
         renderer_->RemoveDrawSource(this);
 }
 
 void ParticleWorld::ConnectRenderer() {
     if (renderer_) return;
-    renderer_ = runtime_.FindService<RenderSystem>();
+    renderer_ = runtime_.Find<RenderSystem>();
     if (renderer_) renderer_->AddDrawSource(this, DrawStage::kInCamera);
 }
 

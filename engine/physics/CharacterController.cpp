@@ -35,7 +35,7 @@ int CharacterController::Move(const Vec3& motion) {
         return flags_;
     }
     Transform& tr = GetTransform();
-    Physics& physics = GetRuntime().Service<Physics>();
+    Physics& physics = GetRuntime().Get<Physics>();
     const Vec3 start = tr.Position();
     WorldShape shape = GetWorldShape();
     // Steps no longer than half the radius, so thin walls are not skipped.

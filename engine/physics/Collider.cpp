@@ -41,6 +41,6 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     return true;
 }
 
-void Collider::OnCreated() { GetRuntime().Service<Physics>().Register(*this); }
+void Collider::OnCreated() { GetRuntime().Get<Physics>().Register(*this); }
 
 }  // namespace engine

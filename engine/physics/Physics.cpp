@@ -53,7 +53,7 @@ Physics::~Physics() { runtime_.RemoveFrameHook(hook_); }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask) {
     Runtime* rt = Runtime::CurrentOrNull();
-    return rt && rt->Service<Physics>().CastRay(ray, hit, maxDistance, mask);
+    return rt && rt->Get<Physics>().CastRay(ray, hit, maxDistance, mask);
 }
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,

@@ -46,6 +46,6 @@ void Rigidbody::Stop() {
     pendingAcceleration_ = Vec3(0.0f);
 }
 
-void Rigidbody::OnCreated() { GetRuntime().Service<Physics>().Register(*this); }
+void Rigidbody::OnCreated() { GetRuntime().Get<Physics>().Register(*this); }
 
 }  // namespace engine

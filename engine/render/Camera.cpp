@@ -125,7 +125,7 @@ bool Camera::Culls(int layer, const Vec3& worldCenter) const {
 Camera* Camera::Main() {
     Runtime* runtime = Runtime::CurrentOrNull();
     if (!runtime) return nullptr;
-    RenderSystem* rs = runtime->FindService<RenderSystem>();
+    RenderSystem* rs = runtime->Find<RenderSystem>();
     if (!rs) return nullptr;
     for (Camera* c : rs->Cameras()) {
         const std::string& name = c->Owner().Name();
@@ -134,10 +134,10 @@ Camera* Camera::Main() {
     return rs->Cameras().empty() ? nullptr : rs->Cameras().front();
 }
 
-void Camera::OnEnabled() { GetRuntime().Service<RenderSystem>().Register(this); }
+void Camera::OnEnabled() { GetRuntime().Get<RenderSystem>().Register(this); }
 
 void Camera::OnDisabled() {
-    if (auto* rs = GetRuntime().FindService<RenderSystem>()) rs->Unregister(this);
+    if (auto* rs = GetRuntime().Find<RenderSystem>()) rs->Unregister(this);
 }
 
 }  // namespace engine

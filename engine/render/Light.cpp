@@ -14,10 +14,10 @@ void Light::Describe(TypeBuilder<Light>& t) {
         .Field("spotAngleDegrees", &Light::spotAngleDegrees);
 }
 
-void Light::OnEnabled() { GetRuntime().Service<RenderSystem>().Register(this); }
+void Light::OnEnabled() { GetRuntime().Get<RenderSystem>().Register(this); }
 
 void Light::OnDisabled() {
-    if (auto* rs = GetRuntime().FindService<RenderSystem>()) rs->Unregister(this);
+    if (auto* rs = GetRuntime().Find<RenderSystem>()) rs->Unregister(this);
 }
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-// Scene-wide lighting and sky of a run (runtime.Service<RenderSettings>()).
+// Scene-wide lighting and sky of a run (runtime.Get<RenderSettings>()).
 class RenderSettings {
   public:
     Color ambientSkyColor{0.2f, 0.2f, 0.2f, 1.0f};

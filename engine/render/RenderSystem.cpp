@@ -330,7 +330,7 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
             glScissor(rect.x, rect.y, rect.z, rect.w);
             glEnable(GL_SCISSOR_TEST);
         }
-        const RenderSettings& settings = runtime_.Service<RenderSettings>();
+        const RenderSettings& settings = runtime_.Get<RenderSettings>();
         glDepthMask(GL_TRUE);
         glClearDepthf(1.0f);
         switch (camera.clearMode) {

@@ -106,7 +106,7 @@ std::shared_ptr<Material> LoadMaterial(AssetStore& store, const std::string& pat
 
     // With a GPU, a shader that does not build is this material's fault, said now; without
     // one, at least the shader must exist.
-    RenderSystem& rs = store.GetRuntime().Service<RenderSystem>();
+    RenderSystem& rs = store.GetRuntime().Get<RenderSystem>();
     if (!rs.HasGpu()) {
         const std::string& name = m->ShaderName();
         if (ShaderNames::IsAssetPath(name) ? !store.Exists(name + ".frag")
@@ -133,7 +133,7 @@ std::shared_ptr<Texture> LoadTexture(AssetStore& store, const std::string& path,
     if (!store.Resolve(path, full, error)) return nullptr;
     auto image = Image::LoadFile(full);
     if (!image) return error = image.Error(), nullptr;
-    RenderSystem& rs = store.GetRuntime().Service<RenderSystem>();
+    RenderSystem& rs = store.GetRuntime().Get<RenderSystem>();
     if (!rs.HasGpu())
         return std::make_shared<Texture>(
             Texture::Detached(image.Value().Width(), image.Value().Height(), path));

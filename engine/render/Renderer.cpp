@@ -33,10 +33,10 @@ Bounds Renderer::WorldBounds() const {
 
 void Renderer::Render(const CameraView&) {}
 
-void Renderer::OnEnabled() { GetRuntime().Service<RenderSystem>().Register(this); }
+void Renderer::OnEnabled() { GetRuntime().Get<RenderSystem>().Register(this); }
 
 void Renderer::OnDisabled() {
-    if (auto* rs = GetRuntime().FindService<RenderSystem>()) rs->Unregister(this);
+    if (auto* rs = GetRuntime().Find<RenderSystem>()) rs->Unregister(this);
 }
 
 }  // namespace engine

@@ -14,7 +14,7 @@ void SceneRenderSettings::Describe(TypeBuilder<SceneRenderSettings>& t) {
 }
 
 void SceneRenderSettings::OnEnabled() {
-    RenderSettings& s = GetRuntime().Service<RenderSettings>();
+    RenderSettings& s = GetRuntime().Get<RenderSettings>();
     s.ambientSkyColor = ambientSkyColor;
     s.skyColor = skyColor;
     s.fog = fog;

@@ -76,7 +76,7 @@ void DesktopJavaClasses::Register(JavaBridge& bridge, engine::Runtime& runtime) 
 
     JavaBridge::ClassDef sensor;
     sensor.construct = [rt](const std::vector<JavaValue>& args) {
-        HeadTracking& tracking = rt->Service<HeadTracking>();
+        HeadTracking& tracking = rt->Get<HeadTracking>();
         const JavaObject* act = args.size() == 1 ? std::get_if<JavaObject>(&args[0]) : nullptr;
         if (!act || !*act)
             return JavaResult::Failure(
@@ -86,14 +86,14 @@ void DesktopJavaClasses::Register(JavaBridge& bridge, engine::Runtime& runtime) 
         auto plugin = std::make_shared<DesktopJavaObject>(kSensorClass);
         plugin->DefineMethod("ActivateSensor",
                              [rt](DesktopJavaObject&, const std::vector<JavaValue>&) {
-                                 rt->Service<HeadTracking>().Activate();
+                                 rt->Get<HeadTracking>().Activate();
                                  return JavaResult::Value(true);
                              });
         tracking.NoteConstructed();
         return JavaResult::Value(JavaObject(plugin));
     };
     sensor.staticMethods["getHeadMatrix"] = [rt](const std::vector<JavaValue>&) {
-        HeadTracking& tracking = rt->Service<HeadTracking>();
+        HeadTracking& tracking = rt->Get<HeadTracking>();
         if (!tracking.Active()) return JavaResult::Value(std::vector<float>{});
         return JavaResult::Value(tracking.HeadMatrix(rt->GetTime().realtimeSinceStartup));
     };

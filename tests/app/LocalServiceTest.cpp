@@ -18,6 +18,7 @@
 #include "service/ServiceHost.h"
 #include "service/ServiceSettings.h"
 #include "service/ZelkorAPI.h"
+#include "tests/platform/RunModules.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class LocalServiceTest : public ::testing::Test {
         o.assetsDir = (root_ / "assets").string();
         o.dataDir = (root_ / "data").string();
         o.logToStderr = false;
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         log_ = std::make_shared<engine::CaptureLogSink>();
         runtime_->GetLog().AddSink(log_);
         auto& settings = runtime_->ClassState<service::ServiceSettings>();

@@ -8,6 +8,7 @@
 #include "baked/BakedTable.h"
 #include "engine/core/AssetStore.h"
 #include "engine/core/Runtime.h"
+#include "engine/Engine.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST(BakedTableLoad, SharedOncePerRunAndMissingIsEmpty) {
     const char* root = std::getenv("WASP_ASSETS");
     o.assetsDir = root ? root : "assets";
     o.logToStderr = false;
-    engine::Runtime rt(o);
+    engine::Runtime rt(o, engine::Engine::Modules());
     auto a = BakedTable::Load(rt.Assets(), "baked/phone_Renderer_enabled.json");
     auto b = BakedTable::Load(rt.Assets(), "baked/phone_Renderer_enabled.json");
     ASSERT_TRUE(a);

@@ -16,7 +16,7 @@
 #include "baked/phone_Transform_localRotation.h"
 #include "engine/core/Math.h"
 #include "engine/render/MeshRenderer.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ bool VisibleAt(int i) { return i % 2 == 0; }
 float TAt(int i) { return 0.25f + 0.001f * i; }
 float TexTAt(int i) { return 0.5f - 0.0005f * i; }
 
-class BakedTrackTest : public CoreFixture {
+class BakedTrackTest : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         baked::RegisterTypes(rt().Types());
         Table("phone_Renderer_enabled", "bool", [](int i) { return nlohmann::json(VisibleAt(i)); });
         Table("phone_Transform_localPosition", "vector3", [](int i) { return Json(PosAt(i)); });

@@ -7,7 +7,7 @@
 #include "engine/imgui/Gui.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace {
 
@@ -19,14 +19,14 @@ class Probe : public engine::Component {
     std::shared_ptr<const engine::Texture> texture =
         std::make_shared<engine::Texture>(engine::Texture::Detached(4, 4, "probe"));
     void OnGui() override {
-        GetRuntime().Service<engine::Gui>().DrawTexture(engine::GuiRect(1, 2, 3, 4), texture);
+        GetRuntime().Get<engine::Gui>().DrawTexture(engine::GuiRect(1, 2, 3, 4), texture);
     }
 };
 
-class GameDisplayScriptTest : public CoreFixture {
+class GameDisplayScriptTest : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         rt().GetScreen().width = 1280;
         rt().GetScreen().height = 720;
         auto& o = rt().CreateObject("Main Camera");
@@ -37,9 +37,9 @@ class GameDisplayScriptTest : public CoreFixture {
         display->calibratingTex = std::make_shared<engine::Texture>(
             engine::Texture::Detached(512, 256, "textures/calibration.png"));
         o.AddComponent<Probe>();
-        rt().Service<engine::Gui>();
+        rt().Get<engine::Gui>();
     }
-    const std::vector<GuiDrawCommand>& Commands() { return rt().Service<engine::Gui>().Commands(); }
+    const std::vector<GuiDrawCommand>& Commands() { return rt().Get<engine::Gui>().Commands(); }
     baked::GameDisplayScript* display = nullptr;
 };
 

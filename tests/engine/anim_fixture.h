@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/AssetStore.h"
@@ -51,10 +51,10 @@ class AnimProbe : public engine::Component {
     }
 };
 
-class AnimFixture : public CoreFixture {
+class AnimFixture : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         rt().Types().Register<AnimProbe>("AnimProbe");
     }
     std::shared_ptr<const engine::AnimationClip> Clip(const std::string& json,

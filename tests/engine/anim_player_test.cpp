@@ -161,7 +161,7 @@ TEST_F(AnimPlayerTest, EventThatDestroysThePlayerStopsItsClipCleanly) {
     EXPECT_FALSE(owner);
     EXPECT_EQ(calls, std::vector<std::string>{"kill"});
     EXPECT_FALSE(log_->Contains("'Mark'"));  // not even tried on the dying object
-    EXPECT_EQ(rt().Service<AnimationSystem>().PlayerCount(), 0u);
+    EXPECT_EQ(rt().Get<AnimationSystem>().PlayerCount(), 0u);
     rt().RunFrames(3);
 }
 

@@ -12,7 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/OggVorbisReader.h"
 #include "engine/core/AssetStore.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -153,7 +153,7 @@ TEST(OggVorbisReader, DamagedOrForeignBytesAreErrorsNotCrashes) {
     EXPECT_LT(cut.clip.Frames(), 88200u);
 }
 
-class OggAssetTest : public CoreFixture {};
+class OggAssetTest : public EngineFixture {};
 
 TEST_F(OggAssetTest, SceneAssetsLoadOggByNameAndReportBadFilesWithTheirPath) {
     std::filesystem::create_directories(AssetsDir() + "/sounds");

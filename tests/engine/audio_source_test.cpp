@@ -20,7 +20,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Template.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -37,10 +37,10 @@ class RecordingOutput : public AudioOutput {
     std::vector<float>& samples_;
 };
 
-class AudioSourceTest : public CoreFixture {
+class AudioSourceTest : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         UseRecorder();
     }
     // Most cases here read the plain, undelayed sum; the limiter's own cases turn it back on.
@@ -49,7 +49,7 @@ class AudioSourceTest : public CoreFixture {
         audio().SetOutput(std::make_unique<RecordingOutput>(recorded));
         audio().Mixer().SetLimiterEnabled(false);
     }
-    AudioSystem& audio() { return rt().Service<AudioSystem>(); }
+    AudioSystem& audio() { return rt().Get<AudioSystem>(); }
     AudioSource& Source(float volume = 1.0f) {
         auto& s = rt().CreateObject("Speaker").AddComponent<AudioSource>();
         s.volume = volume;

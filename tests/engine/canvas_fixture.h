@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/EventHandlers.h"
 #include "engine/canvas/EventSystem.h"
@@ -64,13 +64,13 @@ class PointerLog : public engine::Component,
 };
 
 // A run with an event system driven by scripted mouse and touch input; screen 1280 x 720.
-class CanvasFixture : public CoreFixture {
+class CanvasFixture : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         rt().Types().Register<Recorder>("Recorder");
         input_ = std::make_shared<engine::ScriptedInput>();
-        rt().Service<engine::Input>().SetSource(input_);
+        rt().Get<engine::Input>().SetSource(input_);
     }
 
     engine::EventSystem& MakeEventSystem() {

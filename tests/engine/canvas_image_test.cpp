@@ -98,7 +98,7 @@ TEST_F(CanvasImageTest, FillsCoverTheExpectedPartOfTheRectangle) {
 }
 
 TEST_F(CanvasImageTest, RadialQuarterFromTheTopDrawsOneQuadrantInAHeadlessRender) {
-    RenderSystem& render = rt().Service<RenderSystem>();
+    RenderSystem& render = rt().Get<RenderSystem>();
     ASSERT_TRUE(render.UseHeadless(64, 64)) << "no headless GL";
     Camera& cam = MakeCamera();
     cam.clearMode = CameraClear::kSolidColor;
@@ -123,7 +123,7 @@ TEST_F(CanvasImageTest, RadialQuarterFromTheTopDrawsOneQuadrantInAHeadlessRender
 }
 
 TEST_F(CanvasImageTest, WorldCanvasDrawsInCamerasWhoseMaskHoldsItsLayer) {
-    RenderSystem& render = rt().Service<RenderSystem>();
+    RenderSystem& render = rt().Get<RenderSystem>();
     ASSERT_TRUE(render.UseHeadless(64, 64)) << "no headless GL";
     Camera& cam = MakeCamera();
     cam.clearMode = CameraClear::kSolidColor;
@@ -142,7 +142,7 @@ TEST_F(CanvasImageTest, WorldCanvasDrawsInCamerasWhoseMaskHoldsItsLayer) {
 }
 
 TEST_F(CanvasImageTest, TextDrawsItsGlyphsFromTheFontAtlas) {
-    RenderSystem& render = rt().Service<RenderSystem>();
+    RenderSystem& render = rt().Get<RenderSystem>();
     ASSERT_TRUE(render.UseHeadless(64, 64)) << "no headless GL";
     Camera& cam = MakeCamera();
     cam.clearMode = CameraClear::kSolidColor;

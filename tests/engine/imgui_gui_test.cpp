@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/core/Component.h"
 #include "engine/core/Screen.h"
 #include "engine/imgui/Gui.h"
@@ -25,18 +25,18 @@ namespace {
 class GuiScript : public engine::Component {
   public:
     void OnGui() override {
-        if (draw) draw(GetRuntime().Service<Gui>());
+        if (draw) draw(GetRuntime().Get<Gui>());
     }
     std::function<void(Gui&)> draw;
 };
 
-class GuiTest : public CoreFixture {
+class GuiTest : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         script_ = std::make_shared<ScriptedInput>();
-        rt().Service<engine::Input>().SetSource(script_);
-        gui_ = &rt().Service<Gui>();
+        rt().Get<engine::Input>().SetSource(script_);
+        gui_ = &rt().Get<Gui>();
         component_ = &rt().CreateObject("gui").AddComponent<GuiScript>();
     }
     // Screen points in the GUI's top-left frame, as a script gives them (bottom-left).

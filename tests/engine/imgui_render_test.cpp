@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/core/Component.h"
 #include "engine/imgui/Gui.h"
 #include "engine/render/RenderSystem.h"
@@ -17,16 +17,16 @@ namespace {
 class GuiDrawer : public engine::Component {
   public:
     void OnGui() override {
-        if (draw) draw(GetRuntime().Service<Gui>());
+        if (draw) draw(GetRuntime().Get<Gui>());
     }
     std::function<void(Gui&)> draw;
 };
 
-class GuiRenderTest : public CoreFixture {
+class GuiRenderTest : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
-        auto status = rt().Service<engine::RenderSystem>().UseHeadless(64, 64);
+        EngineFixture::SetUp();
+        auto status = rt().Get<engine::RenderSystem>().UseHeadless(64, 64);
         ASSERT_TRUE(status) << "cannot create a headless OpenGL ES 3.0 context: " << status.Error();
         auto red = engine::Texture::SolidColour({255, 0, 0, 255});
         ASSERT_TRUE(red) << red.Error();
@@ -37,7 +37,7 @@ class GuiRenderTest : public CoreFixture {
     engine::Image Draw(std::function<void(Gui&)> draw) {
         drawer_->draw = std::move(draw);
         rt().RunFrames(2);
-        return rt().Service<engine::RenderSystem>().ReadFrame();
+        return rt().Get<engine::RenderSystem>().ReadFrame();
     }
     std::shared_ptr<engine::Texture> red_;
     GuiDrawer* drawer_ = nullptr;

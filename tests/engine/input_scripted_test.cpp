@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/core/Component.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -15,14 +15,14 @@ using engine::TouchPhase;
 
 namespace {
 
-class InputTest : public CoreFixture {
+class InputTest : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         script_ = std::make_shared<ScriptedInput>();
         input().SetSource(script_);
     }
-    Input& input() { return rt().Service<Input>(); }
+    Input& input() { return rt().Get<Input>(); }
     std::shared_ptr<ScriptedInput> script_;
 };
 
@@ -34,7 +34,7 @@ class JoystickReader : public engine::Component {
         bool held, down, up;
     };
     void OnUpdate() override {
-        auto& in = GetRuntime().Service<Input>();
+        auto& in = GetRuntime().Get<Input>();
         seen.push_back({in.GetAxis("Axis1"), in.GetAxis("Axis2"), in.GetAxis("Horizontal"),
                         in.GetAxis("Vertical"), in.GetKey("joystick button 3"),
                         in.GetKeyDown("joystick button 3"), in.GetKeyUp("joystick button 3")});

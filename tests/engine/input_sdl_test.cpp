@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputSource.h"
 
@@ -12,14 +12,14 @@ using engine::SdlInputSource;
 namespace {
 
 // Events are made by hand: SDL needs no video or devices for these.
-class SdlInputTest : public CoreFixture {
+class SdlInputTest : public EngineFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         sdl_ = std::make_shared<SdlInputSource>();
         input().SetSource(sdl_);
     }
-    Input& input() { return rt().Service<Input>(); }
+    Input& input() { return rt().Get<Input>(); }
     void Key(Uint32 type, SDL_Keycode key) {
         SDL_Event e{};
         e.type = type;

@@ -1,4 +1,4 @@
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/core/SceneObject.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
@@ -8,7 +8,7 @@ using namespace engine;
 
 namespace {
 
-class ParticlesDrawTest : public CoreFixture {
+class ParticlesDrawTest : public EngineFixture {
   protected:
     Camera& MakeCamera(float depth, LayerMask mask) {
         auto& cam = rt().CreateObject("Cam").AddComponent<Camera>();
@@ -33,7 +33,7 @@ class ParticlesDrawTest : public CoreFixture {
 };
 
 TEST_F(ParticlesDrawTest, DrawsOnlyInCamerasWhoseMaskHoldsItsLayer) {
-    auto& render = rt().Service<RenderSystem>();  // null backend: draws are counted
+    auto& render = rt().Get<RenderSystem>();  // null backend: draws are counted
     MakeCamera(0, LayerMask{});
     MakeCamera(1, LayerMask{~(1u << 3)});
     MakeBurst(Vec3(0, 0, 5), 3);
@@ -45,7 +45,7 @@ TEST_F(ParticlesDrawTest, DrawsOnlyInCamerasWhoseMaskHoldsItsLayer) {
 }
 
 TEST_F(ParticlesDrawTest, BillboardShowsInFrontOfTheCamera) {
-    auto& render = rt().Service<RenderSystem>();
+    auto& render = rt().Get<RenderSystem>();
     auto status = render.UseHeadless(64, 64);
     ASSERT_TRUE(status) << "cannot create a headless OpenGL ES 3.0 context: " << status.Error();
     MakeCamera(0, LayerMask{});

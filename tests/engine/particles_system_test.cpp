@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-class ParticlesTest : public CoreFixture {
+class ParticlesTest : public EngineFixture {
   protected:
     ParticleSystem& MakeSystem(const Vec3& at = Vec3(0)) {
         SceneObject& o = rt().CreateObject("Emitter");
@@ -152,10 +152,10 @@ TEST_F(ParticlesTest, SceneDataSetsTheFieldsAndPlayOnStart) {
     EXPECT_TRUE(ps->IsPlaying());
     rt().Step();
     EXPECT_EQ(ps->ParticleCount(), 3);  // capped
-    EXPECT_EQ(rt().Service<ParticleWorld>().SystemCount(), 1u);
+    EXPECT_EQ(rt().Get<ParticleWorld>().SystemCount(), 1u);
     rt().Destroy(*o);
     rt().Step();
-    EXPECT_EQ(rt().Service<ParticleWorld>().SystemCount(), 0u);
+    EXPECT_EQ(rt().Get<ParticleWorld>().SystemCount(), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -20,7 +20,7 @@ class CountCollisions : public Component {
     void OnCollisionEnter(const Collision&) override { ++count; }
 };
 
-class PhysicsBodyTest : public CoreFixture {
+class PhysicsBodyTest : public EngineFixture {
   protected:
     SceneObject& Box(const std::string& name, Vec3 pos, Vec3 size) {
         SceneObject& o = rt().CreateObject(name);
@@ -104,7 +104,7 @@ TEST_F(PhysicsBodyTest, NutsFallIntoACupAndStay) {
 }
 
 TEST_F(PhysicsBodyTest, ForcesKinematicAndGravityFlags) {
-    rt().Service<Physics>().gravity = Vec3(0);
+    rt().Get<Physics>().gravity = Vec3(0);
     Rigidbody& a = Ball("A", Vec3(0), 0.1f);
     a.mass = 2.0f;
     a.AddForce(Vec3(4, 0, 0), ForceMode::kImpulse);
@@ -115,7 +115,7 @@ TEST_F(PhysicsBodyTest, ForcesKinematicAndGravityFlags) {
     rt().Step();
     EXPECT_FLOAT_EQ(a.velocity.y, 1.0f) << "a force lasts one step";
 
-    rt().Service<Physics>().gravity = Vec3(0, -9.81f, 0);
+    rt().Get<Physics>().gravity = Vec3(0, -9.81f, 0);
     Rigidbody& still = Ball("Still", Vec3(5, 5, 5), 0.1f);
     still.isKinematic = true;
     still.velocity = Vec3(1, 0, 0);

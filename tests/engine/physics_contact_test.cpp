@@ -9,7 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -30,7 +30,7 @@ class ContactLog : public Component {
     void OnTriggerEnter(Collider& other) override { triggers.push_back(other.Owner().Name()); }
 };
 
-class PhysicsContactTest : public CoreFixture {
+class PhysicsContactTest : public EngineFixture {
   protected:
     // A unit box standing still at the origin.
     SceneObject& Wall(bool trigger = false) {
@@ -179,7 +179,7 @@ TEST_F(PhysicsContactTest, CollidersLeavingMidContactAreForgotten) {
     rt().Destroy(mover);
     rt().Step();
     rt().Step();
-    EXPECT_EQ(rt().Service<Physics>().TouchingPairCount(), 0u);
+    EXPECT_EQ(rt().Get<Physics>().TouchingPairCount(), 0u);
     SceneObject& again = Mover();
     MoveTo(again, -0.8f);
     EXPECT_EQ(wallLog->collisions.size(), 3u);

@@ -11,12 +11,12 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace engine {
 namespace {
 
-class PhysicsRaycastTest : public CoreFixture {
+class PhysicsRaycastTest : public EngineFixture {
   protected:
     BoxCollider& Box(const std::string& name, Vec3 pos, Vec3 size = Vec3(1), int layer = 0) {
         SceneObject& o = rt().CreateObject(name);
@@ -34,7 +34,7 @@ class PhysicsRaycastTest : public CoreFixture {
         s.radius = radius;
         return s;
     }
-    Physics& physics() { return rt().Service<Physics>(); }
+    Physics& physics() { return rt().Get<Physics>(); }
 };
 
 // A ray from z = -10 along +z; "Near" is a unit box at the origin (its face at z = -0.5) and

@@ -119,7 +119,7 @@ TEST_F(RenderScene, SceneFileBuildsCameraMeshAndLight) {
     ASSERT_TRUE(light);
     EXPECT_EQ(light->type, LightType::kSpot);
     EXPECT_FLOAT_EQ(light->intensity, 2.5f);
-    EXPECT_EQ(rt().Service<RenderSettings>().ambientSkyColor, glm::vec4(0.5f, 0.25f, 0, 1));
+    EXPECT_EQ(rt().Get<RenderSettings>().ambientSkyColor, glm::vec4(0.5f, 0.25f, 0, 1));
     auto* r = rt().FindObjectOfType<MeshRenderer>();
     ASSERT_TRUE(r && r->GetSharedMaterial());
     EXPECT_EQ(r->GetSharedMaterial()->GetColor(), kRed);

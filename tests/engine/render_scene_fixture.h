@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
@@ -16,9 +16,9 @@
 
 // A fresh runtime whose render system draws headless (or stays null), with helpers that put
 // cameras and boxes into the scene from code.
-class RenderScene : public CoreFixture {
+class RenderScene : public EngineFixture {
   protected:
-    engine::RenderSystem& Render() { return rt().Service<engine::RenderSystem>(); }
+    engine::RenderSystem& Render() { return rt().Get<engine::RenderSystem>(); }
 
     void UseGl(int width, int height) {
         auto status = Render().UseHeadless(width, height);

@@ -70,7 +70,7 @@ class DistortStep : public Component {
         ++calls;
         if (!material) return false;
         return GetRuntime()
-            .Service<RenderSystem>()
+            .Get<RenderSystem>()
             .Blit(source, destination, material.get())
             .IsOk();
     }
@@ -194,7 +194,7 @@ TEST_F(RenderScene, LitMaterialFollowsLightsAndAmbient) {
     AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1});
     auto lit = std::make_shared<Material>("Lit");
     AddBox("Box", {0, 0, 5}, {3, 3, 3}, lit);
-    rt().Service<RenderSettings>().ambientSkyColor = {0.2f, 0.2f, 0.2f, 1};
+    rt().Get<RenderSettings>().ambientSkyColor = {0.2f, 0.2f, 0.2f, 1};
     SceneObject& sun = rt().CreateObject("Sun");
     auto& light = sun.AddComponent<Light>();  // shines along +z, onto the box's front
     light.intensity = 0.5f;

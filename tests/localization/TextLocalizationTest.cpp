@@ -8,6 +8,7 @@
 #include "localization/ILabelText.h"
 #include "localization/TextLocalization.h"
 #include "localization/ZelkorLocalization.h"
+#include "tests/platform/RunModules.h"
 
 namespace localization {
 namespace {
@@ -29,7 +30,7 @@ class TextLocalizationTest : public ::testing::Test {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = ::testing::TempDir() + "/wasp-label";
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         ASSERT_TRUE(ZelkorLocalization::SetLanguage(
             R"({"status":"success","data":{"start_error_http":"No connection","ok":"OK"}})"));
     }

@@ -5,6 +5,7 @@
 #include "engine/core/CaptureLogSink.h"
 #include "engine/core/Runtime.h"
 #include "localization/ZelkorLocalization.h"
+#include "tests/platform/RunModules.h"
 
 namespace localization {
 namespace {
@@ -15,7 +16,7 @@ class ZelkorLocalizationTest : public ::testing::Test {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = ::testing::TempDir() + "/wasp-table";
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         log_ = std::make_shared<engine::CaptureLogSink>();
         runtime_->GetLog().AddSink(log_);
         ZelkorLocalization::SubscribeLocalizationChanged([this] { ++changes_; });

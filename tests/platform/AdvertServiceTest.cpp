@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "platform/ads/AdvertService.h"
+#include "tests/platform/RunModules.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ class AdvertServiceTest : public ::testing::Test {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.fixedRawStep = 0.125f;
-        rt = std::make_unique<engine::Runtime>(o);
+        rt = std::make_unique<engine::Runtime>(o, RunModules());
         rec = &rt->CreateObject("ads").AddComponent<Recorder>();
-        ads = &rt->Service<AdvertService>();
+        ads = &rt->Get<AdvertService>();
     }
     void Run(double seconds) { rt->RunFrames(int(seconds / 0.125 + 0.5)); }
     std::unique_ptr<engine::Runtime> rt;

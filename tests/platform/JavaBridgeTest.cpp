@@ -8,6 +8,7 @@
 #include "platform/headpose/ManualHeadPose.h"
 #include "platform/java/DesktopJavaClasses.h"
 #include "platform/java/JavaBridge.h"
+#include "tests/platform/RunModules.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ engine::RuntimeOptions Quiet() {
 }
 
 TEST(JavaBridge, DisplayMetricsChainReadsTheScreen) {
-    engine::Runtime rt(Quiet());
+    engine::Runtime rt(Quiet(), RunModules());
     rt.GetScreen().dpi = 320;
     rt.GetScreen().width = 1920;
     rt.GetScreen().height = 1080;
-    JavaBridge& bridge = rt.Service<JavaBridge>();
+    JavaBridge& bridge = rt.Get<JavaBridge>();
 
     auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity");
     ASSERT_TRUE(activity.ok) << activity.error;
@@ -49,7 +50,7 @@ TEST(JavaBridge, DisplayMetricsChainReadsTheScreen) {
 }
 
 TEST(JavaBridge, FailuresComeBackAsValues) {
-    engine::Runtime rt(Quiet());
+    engine::Runtime rt(Quiet(), RunModules());
     JavaBridge bridge;
     JavaBridge::ClassDef throwing;
     throwing.staticMethods["boom"] = [](const std::vector<JavaValue>&) -> JavaResult {
@@ -78,11 +79,11 @@ TEST(JavaBridge, FailuresComeBackAsValues) {
 }
 
 TEST(SensorStandIn, StartsWithTheActivityAndReportsTheHead) {
-    engine::Runtime rt(Quiet());
-    JavaBridge& bridge = rt.Service<JavaBridge>();
+    engine::Runtime rt(Quiet(), RunModules());
+    JavaBridge& bridge = rt.Get<JavaBridge>();
     auto pose = std::make_shared<platform::ManualHeadPose>();
     pose->SetYawPitchRoll(30, 10);
-    rt.Service<platform::HeadTracking>().SetSource(pose);
+    rt.Get<platform::HeadTracking>().SetSource(pose);
 
     EXPECT_FALSE(bridge.NewObject(DesktopJavaClasses::kSensorClass).ok);
     auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity").Object();
@@ -102,9 +103,9 @@ TEST(SensorStandIn, StartsWithTheActivityAndReportsTheHead) {
 }
 
 TEST(SensorStandIn, ConstructionFailureIsReported) {
-    engine::Runtime rt(Quiet());
-    rt.Service<platform::HeadTracking>().failConstruction = true;
-    JavaBridge& bridge = rt.Service<JavaBridge>();
+    engine::Runtime rt(Quiet(), RunModules());
+    rt.Get<platform::HeadTracking>().failConstruction = true;
+    JavaBridge& bridge = rt.Get<JavaBridge>();
     auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity").Object();
     auto plugin = bridge.NewObject(DesktopJavaClasses::kSensorClass, {JavaValue(activity)});
     EXPECT_FALSE(plugin.ok);

@@ -18,13 +18,15 @@
 #include "service/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
 #include "vr/RegisterTypes.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/platform/RunModules.h"
 
 // A fresh run with the ride's types, small scenes from JSON text and clips made in code.
-class RideFixture : public CoreFixture {
+class RideFixture : public EngineFixture {
   protected:
+    engine::ModuleList Modules() const override { return RunModules(); }
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         // The rig brings up the setup menu, which builds on every other layer.
         vr::RegisterTypes(rt().Types());
         service::RegisterTypes(rt().Types());

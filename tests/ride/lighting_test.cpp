@@ -106,7 +106,7 @@ TEST_F(LightingTest, AmbientColourCyclesThroughThePartyColours) {
     auto& d = Director();
     rt().Step();
     d.Call("PartyColorChange");
-    auto& settings = rt().Service<engine::RenderSettings>();
+    auto& settings = rt().Get<engine::RenderSettings>();
     std::vector<Color> seen;
     for (int i = 0; i < 24; ++i) {
         rt().Step();

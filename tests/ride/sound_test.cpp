@@ -21,7 +21,7 @@ namespace {
 
 class SoundTest : public RideFixture {
   protected:
-    engine::AudioMixer& Mixer() { return rt().Service<engine::AudioSystem>().Mixer(); }
+    engine::AudioMixer& Mixer() { return rt().Get<engine::AudioSystem>().Mixer(); }
     size_t Voices(const std::string& object) {
         return Mixer().VoiceCount(Get<engine::AudioSource>(object).Id());
     }
@@ -78,11 +78,11 @@ TEST_F(SoundTest, MasterPitchFollowsTheSharedValue) {
     ride::AudioMasterControll::Shared(rt()).masterPitchValue = 0.3f;
     rt().Step();
     float pitch = 0;
-    ASSERT_TRUE(rt().Service<engine::AudioSystem>().GetFloat("MasterPitch", pitch));
+    ASSERT_TRUE(rt().Get<engine::AudioSystem>().GetFloat("MasterPitch", pitch));
     EXPECT_FLOAT_EQ(pitch, 1.0f) << "the first run resets the shared pitch to 1";
     ride::AudioMasterControll::Shared(rt()).masterPitchValue = 0.5f;
     rt().Step();
-    ASSERT_TRUE(rt().Service<engine::AudioSystem>().GetFloat("MasterPitch", pitch));
+    ASSERT_TRUE(rt().Get<engine::AudioSystem>().GetFloat("MasterPitch", pitch));
     EXPECT_FLOAT_EQ(pitch, 0.5f);
 }
 

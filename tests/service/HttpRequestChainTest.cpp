@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Waits.h"
 #include "service/HttpRequestChain.h"
+#include "tests/platform/RunModules.h"
 
 namespace service {
 namespace {
@@ -34,7 +35,7 @@ class HttpRequestChainTest : public ::testing::Test {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = ::testing::TempDir() + "/wasp-chain";
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         host_ = &runtime_->CreateObject("ZelkorAPI").AddComponent<Host>();
         chain_ = &host_->Owner().AddComponent<HttpRequestChain>();
         chain_->Source = host_;

@@ -23,6 +23,7 @@
 #include "service/ServiceSettings.h"
 #include "service/ZelkorAPI.h"
 #include "tests/service/ScriptedServer.h"
+#include "tests/platform/RunModules.h"
 
 namespace service::test {
 
@@ -71,7 +72,7 @@ class ServiceFixture : public ::testing::Test {
         o.logToStderr = false;
         o.fixedRawStep = 0.125f;
         o.systemLanguage = language;
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         log_ = std::make_shared<engine::CaptureLogSink>();
         runtime_->GetLog().AddSink(log_);
         clock_ = std::make_shared<platform::ManualUtcClock>();

@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "platform/http/HttpResponse.h"
 #include "service/ZelkorAPIDebug.h"
+#include "tests/platform/RunModules.h"
 
 namespace ride {
 class ControllCamera : public engine::Component {};
@@ -22,7 +23,7 @@ class ZelkorAPIDebugTest : public ::testing::Test {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = ::testing::TempDir() + "/wasp-debug";
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         log_ = std::make_shared<engine::CaptureLogSink>();
         runtime_->GetLog().AddSink(log_);
     }

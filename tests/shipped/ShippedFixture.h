@@ -21,7 +21,8 @@
 #include "ride/ControllCamera.h"
 #include "ride/RideTypes.h"
 #include "service/RegisterTypes.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/platform/RunModules.h"
 #include "ui/RegisterTypes.h"
 #include "vr/NewLensCorrection.h"
 #include "vr/RegisterTypes.h"
@@ -30,13 +31,13 @@
 
 // The scenes of assets/build.json with every type of the system, a phone with a gyroscope and
 // a head turned by hand (or by the autopilot).
-class ShippedFixture : public CoreFixture {
+class ShippedFixture : public EngineFixture {
   protected:
     // A phone's pace of frames, exact in binary.
     static constexpr float kStep = 1.0f / 32.0f;
 
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         runtime_.reset();
         engine::RuntimeOptions o;
         o.assetsDir = RealAssets();
@@ -45,7 +46,7 @@ class ShippedFixture : public CoreFixture {
         o.fixedRawStep = kStep;
         o.screenWidth = 640;
         o.screenHeight = 360;
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         log_ = std::make_shared<engine::CaptureLogSink>();
         runtime_->GetLog().AddSink(log_);
         Prepare();
@@ -61,9 +62,9 @@ class ShippedFixture : public CoreFixture {
         input = std::make_shared<engine::ScriptedInput>();
         input->SetGyroPresent(true);
         input->SetAcceleration({0, -1, 0});
-        rt().Service<engine::Input>().SetSource(input);
+        rt().Get<engine::Input>().SetSource(input);
         pose = std::make_shared<platform::ManualHeadPose>();
-        rt().Service<platform::HeadTracking>().SetSource(pose);
+        rt().Get<platform::HeadTracking>().SetSource(pose);
         std::string error;
         ASSERT_TRUE(rt().Scenes().LoadBuildList(error)) << error;
     }

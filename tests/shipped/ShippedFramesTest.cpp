@@ -23,11 +23,11 @@ class ShippedFrames : public ShippedFixture {
   protected:
     void SetUp() override {
         ShippedFixture::SetUp();
-        if (auto st = rt().Service<engine::RenderSystem>().UseHeadless(kWidth, kHeight); !st)
+        if (auto st = rt().Get<engine::RenderSystem>().UseHeadless(kWidth, kHeight); !st)
             GTEST_SKIP() << "no headless GL: " << st.Error();
     }
     Image Frame(const char* name) {
-        Image frame = rt().Service<engine::RenderSystem>().ReadFrame();
+        Image frame = rt().Get<engine::RenderSystem>().ReadFrame();
         // WASP_FRAMES_DIR=/some/dir keeps the frames for a look.
         if (const char* dir = std::getenv("WASP_FRAMES_DIR"))
             engine::PngWriter::Write(std::string(dir) + "/" + name + ".png", frame);
@@ -141,15 +141,15 @@ TEST_F(ShippedFrames, AfterASceneChangeTheAmbientIsTheNewScenes) {
     const int logo = BuildIndexOf("logo");
     ASSERT_TRUE(Enter(logo, 6));
     const Image fresh = Frame("logo_fresh");
-    const engine::Color logoAmbient = rt().Service<engine::RenderSettings>().AmbientSkyColor();
+    const engine::Color logoAmbient = rt().Get<engine::RenderSettings>().AmbientSkyColor();
 
     auto& director = EnterParty();
     director.StartSequence("PartyColorChange");  // the party's colour cycle, as its cue starts it
     rt().RunFrames(4);
-    ASSERT_NE(rt().Service<engine::RenderSettings>().AmbientSkyColor(), logoAmbient);
+    ASSERT_NE(rt().Get<engine::RenderSettings>().AmbientSkyColor(), logoAmbient);
 
     ASSERT_TRUE(Enter(logo, 6));
-    EXPECT_EQ(rt().Service<engine::RenderSettings>().AmbientSkyColor(), logoAmbient);
+    EXPECT_EQ(rt().Get<engine::RenderSettings>().AmbientSkyColor(), logoAmbient);
     const Image again = Frame("logo_after_party");
     ASSERT_EQ(again.Pixels().size(), fresh.Pixels().size());
     double diff = 0;

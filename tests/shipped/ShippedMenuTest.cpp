@@ -36,7 +36,7 @@ class ShippedMenu : public ShippedFixture {
         // still show every control whole and take taps where they are drawn.
         rt().ClassState<ui::UiSettings>().registerUrl = "https://example.test/register";
         rt().ClassState<ui::UiSettings>().supportAddress = "help@example.test";
-        rt().Service<platform::UrlHandler>().SetLauncher(
+        rt().Get<platform::UrlHandler>().SetLauncher(
             [this](const std::vector<std::string>& argv, std::string&) {
                 opened.push_back(argv.back());
                 return true;

@@ -210,7 +210,7 @@ TEST_F(ShippedScenes, EverySceneSoundsFromFilesOverABedAndThePartyIsPlacedAround
     ASSERT_TRUE(Enter(BuildIndexOf("party")));
     auto* rig = rt().FindObjectOfType<vr::VRCamera>();
     ASSERT_NE(rig, nullptr);
-    engine::AudioListener* ears = rt().Service<engine::AudioSystem>().Listener();
+    engine::AudioListener* ears = rt().Get<engine::AudioSystem>().Listener();
     ASSERT_NE(ears, nullptr);
     EXPECT_EQ(&ears->GetTransform(), rig->vrCameraHeading());
     const Transform* wasp = &rig->GetTransform();
@@ -338,7 +338,7 @@ namespace {
 // A phone with no gyroscope: its accelerometer and compass follow the viewer's head, and the
 // autopilot rides all five stages through the tilt and heading path to the exit.
 TEST_F(ShippedScenes, WithoutAGyroscopeTheHeadFollowsTheViewerAndTheRideCompletes) {
-    rt().Service<engine::Input>().SetSource(std::make_shared<app::PhoneInputSource>(
+    rt().Get<engine::Input>().SetSource(std::make_shared<app::PhoneInputSource>(
         input, false, "", [this] { return pose->Orientation(0); }));
     ASSERT_TRUE(Enter(BuildIndexOf("party"), 1));
     auto* director = rt().FindObjectOfType<ride::ControllCamera>();

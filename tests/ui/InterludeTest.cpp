@@ -47,7 +47,7 @@ TEST_F(InterludeTest, LoaderRunsItsTimeThenTheAdvertThenTheRide) {
     // The advert's picture covers the screen while it plays.
     rt().Step();
     bool pictureDrawn = false;
-    for (const auto& c : rt().Service<engine::Gui>().Commands())
+    for (const auto& c : rt().Get<engine::Gui>().Commands())
         pictureDrawn |= c.texture && c.texture == rt().FindObjectOfType<AdvertScreen>()->picture;
     EXPECT_TRUE(pictureDrawn);
     ASSERT_TRUE(StepUntil([this] { return BackInRide(); }));

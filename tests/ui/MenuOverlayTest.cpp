@@ -83,7 +83,7 @@ TEST_F(MenuOverlayTest, WithoutAControllerItStillOpensAndCloses) {
 
 TEST_F(MenuOverlayTest, LineAndOpenButtonAreDrawnOnlyWhileClosed) {
     rt().Step();
-    const auto& gui = rt().Service<engine::Gui>();
+    const auto& gui = rt().Get<engine::Gui>();
     ASSERT_EQ(gui.Commands().size(), 2u);
     const engine::GuiRect line = gui.Commands()[0].rect;
     const float w = static_cast<float>(rt().GetScreen().width);
@@ -99,7 +99,7 @@ TEST_F(MenuOverlayTest, LineAndOpenButtonAreDrawnOnlyWhileClosed) {
     EXPECT_EQ(gui.Commands()[1].texture, Base().SetupTex);
     Base().OnCloseUpwardButtonclick();
     rt().Step();
-    EXPECT_TRUE(rt().Service<engine::Gui>().Commands().empty());
+    EXPECT_TRUE(rt().Get<engine::Gui>().Commands().empty());
 }
 
 TEST_F(MenuOverlayTest, TabsVersionAndOnePerRun) {

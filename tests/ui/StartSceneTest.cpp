@@ -127,7 +127,7 @@ TEST_F(StartSceneTest, AnUnsupportedServiceLeavesTheWaitToItsLimit) {
 // immediate GUI, then the account tab of the canvas.
 TEST_F(StartSceneTest, TheOverlayOpensAndSwitchesTabsWithTheMouse) {
     auto input = std::make_shared<engine::ScriptedInput>();
-    rt().Service<engine::Input>().SetSource(input);
+    rt().Get<engine::Input>().SetSource(input);
     // No start-up advert: a showing advert covers the screen and takes the taps itself.
     Ads().GetSettings().supported = false;
     UseRealStartScene();

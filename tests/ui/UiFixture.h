@@ -65,7 +65,7 @@ class UiFixture : public service::test::ServiceFixture {
         return rt().CreateObject("Events").AddComponent<events::ZelkorAPIEvents>();
     }
     platform::AdvertService& Ads() {
-        auto& ads = rt().Service<platform::AdvertService>();
+        auto& ads = rt().Get<platform::AdvertService>();
         return ads;
     }
 };

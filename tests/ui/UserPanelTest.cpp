@@ -34,7 +34,7 @@ class UserPanelTest : public UiFixture {
         tracker_ = &Tracker();
         api_ = &StartClient(false);
         ASSERT_TRUE(Overlay());
-        rt().Service<platform::UrlHandler>().SetLauncher(
+        rt().Get<platform::UrlHandler>().SetLauncher(
             [this](const std::vector<std::string>& argv, std::string&) {
                 opened_.push_back(argv.back());
                 return true;
@@ -267,7 +267,7 @@ TEST_F(UserPanelTest, ALinkThatCannotOpenSaysSoOnScreen) {
     ASSERT_TRUE(Panel().LinkErrorText);
     EXPECT_FALSE(Shown(Panel().LinkErrorText));
     bool opens = false;
-    rt().Service<platform::UrlHandler>().SetLauncher(
+    rt().Get<platform::UrlHandler>().SetLauncher(
         [&opens](const std::vector<std::string>&, std::string& error) {
             error = "no opener";
             return opens;

@@ -26,7 +26,7 @@ TEST_F(DiagnosticsTest, FrameRateLabelAveragesEveryHalfSecond) {
     EXPECT_EQ(hud.startRect, engine::GuiRect(5, 720 - 144 - 5, 142, 144)) << "set when drawn";
     rt().RunFrames(40);
     EXPECT_EQ(hud.sFPS, "64.0");
-    auto& labels = rt().Service<engine::Gui>().Commands();
+    auto& labels = rt().Get<engine::Gui>().Commands();
     ASSERT_EQ(labels.size(), 1u);
     ASSERT_FALSE(labels[0].lines.empty());
     EXPECT_EQ(labels[0].lines[0].text, "64.0");

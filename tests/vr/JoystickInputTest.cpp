@@ -30,7 +30,7 @@ std::string Defaults() {
 
 class JoystickInputTest : public VrFixture {
   protected:
-    engine::Input& In() { return rt().Service<engine::Input>(); }
+    engine::Input& In() { return rt().Get<engine::Input>(); }
     ZelkorInput::Fields& Map() { return ZelkorInput::State(); }
     engine::SettingsStore& Store() { return rt().Settings(); }
 };

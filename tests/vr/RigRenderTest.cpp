@@ -22,7 +22,7 @@ bool Greenish(glm::u8vec4 c) { return c.g > 120 && c.r < 90 && c.b < 90; }
 bool Dark(glm::u8vec4 c) { return c.r < 30 && c.g < 30 && c.b < 30; }
 
 TEST_F(RigRenderTest, EyesWithDistortionAndAPanelInBoth) {
-    auto& render = rt().Service<RenderSystem>();
+    auto& render = rt().Get<RenderSystem>();
     ASSERT_TRUE(render.UseHeadless(320, 180)) << "headless GL";
     Rig rig = MakeRig();
     for (Camera* eye : {rig.left, rig.right}) {

@@ -14,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "vr/ZelkorController.h"
 #include "vr/ZelkorPhoneStart.h"
+#include "tests/platform/RunModules.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(PhoneStartTest, ATapAtTwoSecondsRacesThroughTheRestBehindThePicture) {
     EXPECT_EQ(rt().GetTime().TimeScale(), 100.0f);
     const double tapped = rt().GetTime().realtimeSinceStartup;
     rt().RunFrames(1);
-    const auto& cmds = rt().Service<engine::Gui>().Commands();
+    const auto& cmds = rt().Get<engine::Gui>().Commands();
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].texture, display->calibratingTex);
     EXPECT_EQ(cmds[0].rect, engine::GuiRect(720, 0, -720, -1280));
@@ -74,7 +75,7 @@ TEST_F(PhoneStartTest, ATapAtTwoSecondsRacesThroughTheRestBehindThePicture) {
     }
     EXPECT_LE(fast / 64.0, 0.08);
     rt().RunFrames(1);
-    EXPECT_TRUE(rt().Service<engine::Gui>().Commands().empty()) << "no picture at normal speed";
+    EXPECT_TRUE(rt().Get<engine::Gui>().Commands().empty()) << "no picture at normal speed";
     const double next = RunToNextScene();
     EXPECT_NEAR(next - tapped, 0.05 + 3.0, 0.06);
 }
@@ -85,7 +86,7 @@ namespace {
 
 // The shipped intro scene on the shipped assets: the flight ends where the tables end and the
 // next scene in the build follows.
-class PhoneIntroSceneTest : public CoreFixture {};
+class PhoneIntroSceneTest : public EngineFixture {};
 
 TEST_F(PhoneIntroSceneTest, ShippedIntroFliesTheCameraAndMovesOn) {
     const char* root = std::getenv("WASP_ASSETS");
@@ -96,7 +97,7 @@ TEST_F(PhoneIntroSceneTest, ShippedIntroFliesTheCameraAndMovesOn) {
     o.dataDir = DataDir();
     o.logToStderr = false;
     o.fixedRawStep = 1.0f / 60.0f;
-    runtime_ = std::make_unique<engine::Runtime>(o);
+    runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
     log_ = std::make_shared<engine::CaptureLogSink>();
     rt().GetLog().AddSink(log_);
     vr::RegisterTypes(rt().Types());

@@ -18,6 +18,7 @@
 #include "vr/VRSetupGUI.h"
 #include "vr/ZelkorController.h"
 #include "vr/ZlkUIAppearScript.h"
+#include "tests/platform/RunModules.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class SetupGuiTest : public VrFixture {
         return gui;
     }
     const std::vector<engine::GuiDrawCommand>& Commands() {
-        return rt().Service<engine::Gui>().Commands();
+        return rt().Get<engine::Gui>().Commands();
     }
 };
 
@@ -260,7 +261,7 @@ namespace {
 class SetupSceneTest : public VrFixture {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         const char* root = std::getenv("WASP_ASSETS");
         runtime_.reset();
         engine::RuntimeOptions o;
@@ -268,16 +269,16 @@ class SetupSceneTest : public VrFixture {
         o.dataDir = DataDir();
         o.logToStderr = false;
         o.fixedRawStep = 1.0f / 64.0f;
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, RunModules());
         log_ = std::make_shared<engine::CaptureLogSink>();
         rt().GetLog().AddSink(log_);
         vr::RegisterTypes(rt().Types());
         localization::RegisterTypes(rt().Types());  // the shipped labels carry keys
         input = std::make_shared<engine::ScriptedInput>();
         input->SetGyroPresent(true);
-        rt().Service<engine::Input>().SetSource(input);
+        rt().Get<engine::Input>().SetSource(input);
         pose = std::make_shared<platform::ManualHeadPose>();
-        rt().Service<platform::HeadTracking>().SetSource(pose);
+        rt().Get<platform::HeadTracking>().SetSource(pose);
         rt().GetScreen().width = 1280;
         rt().GetScreen().height = 720;
     }

@@ -163,7 +163,7 @@ TEST_F(VRCameraTest, NoGyroscopeShowsTheWarningOncePerRun) {
     EXPECT_TRUE(plane->ActiveSelf());
     EXPECT_TRUE(log_->Contains("Warning plane off - True"));
     rt().RunFrames(64 * 10 + 2);
-    EXPECT_TRUE(rt().Service<engine::Input>().compass().enabled);
+    EXPECT_TRUE(rt().Get<engine::Input>().compass().enabled);
     EXPECT_FALSE(plane->ActiveSelf());
 
     rt().Destroy(*rig.root);
@@ -194,7 +194,7 @@ TEST_F(VRCameraTest, LensSwitchLogsAndReachesEveryEye) {
 }
 
 TEST_F(VRCameraTest, MissingPluginSkipsTheHeadUpdate) {
-    rt().Service<platform::HeadTracking>().failConstruction = true;
+    rt().Get<platform::HeadTracking>().failConstruction = true;
     auto rig = MakeRig();
     pose->SetYawPitchRoll(45, 0);
     rt().RunFrames(8);

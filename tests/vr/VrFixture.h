@@ -8,17 +8,19 @@
 #include "localization/RegisterTypes.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
-#include "tests/engine/CoreFixture.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/platform/RunModules.h"
 #include "vr/NewLensCorrection.h"
 #include "vr/RegisterTypes.h"
 #include "vr/VRCamera.h"
 
 // A runtime with the VR types, the rig's resources, scripted input that reports a gyroscope
 // and a head turned by hand.
-class VrFixture : public CoreFixture {
+class VrFixture : public EngineFixture {
   protected:
+    engine::ModuleList Modules() const override { return RunModules(); }
     void SetUp() override {
-        CoreFixture::SetUp();
+        EngineFixture::SetUp();
         Prepare();
     }
     void Prepare() {
@@ -35,9 +37,9 @@ class VrFixture : public CoreFixture {
         input = std::make_shared<engine::ScriptedInput>();
         input->SetGyroPresent(true);
         input->SetAcceleration({0, -1, 0});
-        rt().Service<engine::Input>().SetSource(input);
+        rt().Get<engine::Input>().SetSource(input);
         pose = std::make_shared<platform::ManualHeadPose>();
-        rt().Service<platform::HeadTracking>().SetSource(pose);
+        rt().Get<platform::HeadTracking>().SetSource(pose);
     }
     void Restart() {
         MakeRuntime();

@@ -120,7 +120,7 @@ TEST_F(VrLayerTest, ControllerInitRunsOncePerRunWithOneBridge) {
     MakeRig();
     rt().Step();
     EXPECT_EQ(c.vrs.Get(), bridge);
-    EXPECT_EQ(rt().Service<platform::HeadTracking>().ConstructedCount(), 1);
+    EXPECT_EQ(rt().Get<platform::HeadTracking>().ConstructedCount(), 1);
     EXPECT_EQ(rt().FindObjectsOfType<vr::VRSensor>().size(), 1u);
 }
 

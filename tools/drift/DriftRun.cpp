@@ -7,10 +7,12 @@
 #include <limits>
 #include <random>
 
+#include "engine/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "platform/PlatformModule.h"
 #include "platform/headpose/HeadTracking.h"
 #include "vr/RegisterTypes.h"
 #include "vr/VRCamera.h"
@@ -82,12 +84,14 @@ DriftResult DriftRun::Run(std::shared_ptr<platform::HeadPoseSource> source,
         o.logToStderr = false;
         o.dataDir = dataDir.string();
         o.fixedRawStep = float(1.0 / options.frameRate);
-        engine::Runtime rt(o);
+        engine::ModuleList modules = engine::Engine::Modules();
+        modules.push_back(std::make_shared<platform::PlatformModule>());
+        engine::Runtime rt(o, std::move(modules));
         vr::RegisterTypes(rt.Types());
         auto input = std::make_shared<engine::ScriptedInput>();
         input->SetGyroPresent(true);
-        rt.Service<engine::Input>().SetSource(input);
-        rt.Service<platform::HeadTracking>().SetSource(source);
+        rt.Get<engine::Input>().SetSource(input);
+        rt.Get<platform::HeadTracking>().SetSource(source);
 
         auto& root = rt.CreateObject("Rig");
         auto& head = rt.CreateObject("VRCamera", &root.GetTransform());

@@ -11,7 +11,8 @@
 #include "engine/core/Runtime.h"
 
 // A fresh runtime per test with a captured log, a private data directory and, when a test
-// writes files into it, a private assets directory.
+// writes files into it, a private assets directory. The runtime has the core alone; fixtures
+// of the layers above name their modules.
 class CoreFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,10 +36,11 @@ protected:
         o.dataDir = DataDir();
         o.logToStderr = false;
         o.fixedRawStep = 0.125f;  // exact in binary, so sums of steps compare exactly
-        runtime_ = std::make_unique<engine::Runtime>(o);
+        runtime_ = std::make_unique<engine::Runtime>(o, Modules());
         log_ = std::make_shared<engine::CaptureLogSink>();
         runtime_->GetLog().AddSink(log_);
     }
+    virtual engine::ModuleList Modules() const { return {}; }
     std::string DataDir() const { return (root_ / "data").string(); }
     std::string AssetsDir() const { return (root_ / "assets").string(); }
     void WriteAsset(const std::string& path, const std::string& text) {

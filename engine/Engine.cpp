@@ -1,0 +1,79 @@
+#include "engine/Engine.h"
+
+#include "engine/anim/AnimModule.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/canvas/CanvasModule.h"
+#include "engine/core/Runtime.h"
+#include "engine/imgui/GuiModule.h"
+#include "engine/input/InputModule.h"
+#include "engine/particles/ParticlesModule.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+namespace {
+
+bool UseBackends(Runtime& run, const Backends& backends, std::string& error) {
+    RenderSystem& render = run.Get<RenderSystem>();
+    bool headless = backends.render == Backends::Render::kHeadless;
+    if (backends.render == Backends::Render::kWindow) {
+        if (auto st = render.UseWindow(backends.window); !st) {
+            if (!backends.windowFallsBackToHeadless) {
+                error = "cannot open a window: " + st.Error();
+                return false;
+            }
+            run.GetLog().Warning("no window (" + st.Error() + "): running headless");
+            headless = true;
+        }
+    }
+    if (headless)
+        if (auto st = render.UseHeadless(backends.width, backends.height); !st) {
+            error = "cannot start headless rendering: " + st.Error();
+            return false;
+        }
+    AudioSystem& audio = run.Get<AudioSystem>();
+    // A missing device or an unwritable file leaves the null output: the run goes on silent.
+    if (backends.audio == Backends::Audio::kWavFile)
+        audio.UseWavFile(backends.wavPath);
+    else if (backends.audio == Backends::Audio::kDevice &&
+             render.Backend() == RenderBackend::kWindow)
+        audio.UseSdlDevice();  // the device goes with the window: a fallback run stays silent
+    return true;
+}
+
+}  // namespace
+
+ModuleList Engine::Modules() {
+    // Render comes before the modules that draw through it; particles step after the clips
+    // in the same step, since clip events start them.
+    return {
+        std::make_shared<InputModule>(),      // 2. input sampled
+        std::make_shared<PhysicsModule>(),    // 3. contacts
+        std::make_shared<AnimModule>(),       // 7. clip players
+        std::make_shared<RenderModule>(),     // 9. cameras draw
+        std::make_shared<ParticlesModule>(),  // 7. particles, after the clips; drawn in camera
+        std::make_shared<CanvasModule>(),     // 9. canvases, in camera and over the cameras
+        std::make_shared<GuiModule>(),        // 10. GUI pass; drawn over the canvases
+        std::make_shared<AudioModule>(),      // 12. mixed at frame end
+    };
+}
+
+std::unique_ptr<Runtime> Engine::CreateRun(RuntimeOptions options, const Backends& backends,
+                                           ModuleList system, std::string& error) {
+    ModuleList modules = Modules();
+    for (auto& m : system) modules.push_back(std::move(m));
+    auto run = std::make_unique<Runtime>(std::move(options), std::move(modules));
+    for (const auto& sink : backends.logSinks) run->GetLog().AddSink(sink);
+    if (!UseBackends(*run, backends, error)) return nullptr;
+    return run;
+}
+
+std::unique_ptr<Runtime> Engine::CreateRun(RuntimeOptions options, ModuleList system) {
+    std::string unused;
+    return CreateRun(std::move(options), Backends{}, std::move(system), unused);
+}
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Backends.h"
+#include "engine/core/Module.h"
+#include "engine/core/RuntimeOptions.h"
+
+namespace engine {
+
+class Runtime;
+
+// The composition root: the engine's modules, listed once, and the runs built from them.
+class Engine {
+  public:
+    // The engine's modules in the order their services are made and, within one frame step,
+    // their hooks run (docs/architecture.md).
+    static ModuleList Modules();
+
+    // A run of the engine's modules followed by `system` (the layers above the engine), with
+    // its backends chosen. Null, with `error` set, when a backend cannot start.
+    static std::unique_ptr<Runtime> CreateRun(RuntimeOptions options, const Backends& backends,
+                                              ModuleList system, std::string& error);
+    // A run with the null backends, as tests use it.
+    static std::unique_ptr<Runtime> CreateRun(RuntimeOptions options = {}, ModuleList system = {});
+};
+
+}  // namespace engine
