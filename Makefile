@@ -40,7 +40,8 @@ bench: build
 # Each fuzz target runs for FUZZ_SECONDS; corpora grow under build/fuzz/corpus, crashes land in
 # build/fuzz/crashes (turn each into a regression test).
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS := envelope localization joystick_prefs settings scene_loader email
+FUZZ_TARGETS := envelope localization joystick_prefs settings scene_loader email \
+  auth_header event_batch signin_body http_request viewer_script player_config
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS)) $(BUILD_QUIET)
