@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "platform/PlatformModule.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "events/ZelkorAPIEvents.h"
 #include "platform/ManualUtcClock.h"
+#include "platform/PlatformModule.h"
 #include "platform/crypto/Crypto.h"
 #include "service/ServiceHost.h"
 #include "service/ZelkorAPI.h"
@@ -151,7 +151,7 @@ void BM_SendCustomEvent(benchmark::State& state) {
     World& w = TheWorld();
     const std::vector<std::string> params{"Complete"};
     for (auto _ : state) {
-        w.tracker->SendCustomEvent(events::EventType::AttractionEnd, params);
+        w.tracker->SendCustomEvent(wire::EventType::AttractionEnd, params);
         if (w.tracker->EventBatchList.size() >= 4096) {
             state.PauseTiming();
             w.tracker->EventBatchList.clear();

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "devservice/EventRecord.h"
-#include "events/EventType.h"
+#include "wire/EventType.h"
 
 namespace devservice {
 
@@ -131,7 +131,7 @@ std::string DashboardPage::CsvField(std::string_view text) {
     return out + "\"";
 }
 
-std::string DashboardPage::TypeName(std::int32_t type) { return events::EventTypeName(type); }
+std::string DashboardPage::TypeName(std::int32_t type) { return wire::EventTypeName(type); }
 
 std::string DashboardPage::SignIn(const std::string& csrfToken, const std::string& message) {
     std::string out = kHead;

@@ -7,7 +7,8 @@ nlohmann::ordered_json EventRecord::ToJson() const {
     for (size_t i = 0; i < kTextFields.size(); ++i) {
         const std::string name(kTextFields[i]);
         out[name] = texts[i] ? nlohmann::ordered_json(*texts[i]) : nlohmann::ordered_json(nullptr);
-        if (i == 0) out["eventType"] = eventType;
+        if (i == wire::EventRecordLayout::kEventTypeAfter)
+            out[std::string(wire::EventRecordLayout::kEventTypeField)] = eventType;
     }
     return out;
 }

@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "wire/EventRecordLayout.h"
+
 namespace devservice {
 
 // One usage event in the app's wire layout; the text fields may be null.
 struct EventRecord {
     // The text field names in wire order, "eventType" sitting between the first and second.
-    static constexpr std::array<std::string_view, 18> kTextFields = {
-        "deviceToken", "sessionGuid", "appId",  "installationGuid", "userGuid", "advGuid",
-        "googleCID",   "param1",      "param2", "param3",           "param4",   "param5",
-        "param6",      "param7",      "param8", "param9",           "param10",  "createdAt"};
+    static constexpr auto kTextFields = wire::EventRecordLayout::kTextFields;
 
     std::int32_t eventType = 0;
     std::array<std::optional<std::string>, 18> texts;

@@ -2,17 +2,17 @@
 
 #include <limits>
 
-#include "service/RequestSignature.h"
+#include "wire/RequestSignature.h"
 
 namespace devservice {
 
 RequestAuthenticator::Verdict RequestAuthenticator::CheckHead(std::string_view authorization,
                                                               platform::UtcTime now) const {
-    using service::RequestSignature;
+    using wire::RequestSignature;
     Verdict v;
     v.failure = "InvalidSign";
-    auto header = RequestSignature::ParseAuthHeader(authorization);
-    if (!header || header->algorithm != RequestSignature::kAlgorithm) return v;
+    auto header = wire::RequestSignature::ParseAuthHeader(authorization);
+    if (!header || header->algorithm != wire::RequestSignature::kAlgorithm) return v;
     if (header->timestamp > std::numeric_limits<std::int32_t>::max()) return v;
     if (clients_.count(header->clientId) == 0) return v;
     const std::int64_t skew = header->timestamp - now.unixSeconds;
@@ -28,17 +28,17 @@ RequestAuthenticator::Verdict RequestAuthenticator::CheckHead(std::string_view a
 
 RequestAuthenticator::Verdict RequestAuthenticator::Check(const Request& request,
                                                           platform::UtcTime now) const {
-    using service::RequestSignature;
+    using wire::RequestSignature;
     Verdict v;
     v.failure = "InvalidSign";
-    auto header = RequestSignature::ParseAuthHeader(request.authorization);
-    if (!header || header->algorithm != RequestSignature::kAlgorithm) return v;
+    auto header = wire::RequestSignature::ParseAuthHeader(request.authorization);
+    if (!header || header->algorithm != wire::RequestSignature::kAlgorithm) return v;
     // The app's timestamp is a signed 32-bit number; nothing larger can carry its signature.
     if (header->timestamp > std::numeric_limits<std::int32_t>::max()) return v;
     auto client = clients_.find(header->clientId);
     if (client == clients_.end()) return v;
 
-    RequestSignature::Inputs in;
+    wire::RequestSignature::Inputs in;
     in.clientId = header->clientId;
     in.clientSecret = client->second;
     in.body = request.body;
@@ -46,8 +46,9 @@ RequestAuthenticator::Verdict RequestAuthenticator::Check(const Request& request
     in.path = request.path;
     in.query = request.query;
     in.timestamp = static_cast<std::int32_t>(header->timestamp);
-    const std::string expected = RequestSignature::Signature(in);
-    if (expected.empty() || !RequestSignature::SameSignature(expected, header->signature)) return v;
+    const std::string expected = wire::RequestSignature::Signature(in);
+    if (expected.empty() || !wire::RequestSignature::SameSignature(expected, header->signature))
+        return v;
 
     const std::int64_t skew = header->timestamp - now.unixSeconds;
     if (skew > skewSeconds_ || skew < -skewSeconds_) {

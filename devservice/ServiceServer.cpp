@@ -15,7 +15,7 @@
 #include "platform/Guid.h"
 #include "platform/SystemUtcClock.h"
 #include "platform/UtcFormat.h"
-#include "service/RequestSignature.h"
+#include "wire/RequestSignature.h"
 
 namespace devservice {
 
@@ -140,7 +140,7 @@ struct ServiceServer::Impl {
     void LogRequest(const Request& req, const Response& res) {
         std::string client = "-";
         if (auto a = req.Header("authorization"))
-            if (auto h = service::RequestSignature::ParseAuthHeader(*a))
+            if (auto h = wire::RequestSignature::ParseAuthHeader(*a))
                 client = Printable(h->clientId, 64);
         std::string result = "-";
         std::string detail;
@@ -200,7 +200,7 @@ struct ServiceServer::Impl {
         const std::string client = Authenticate(req, res);
         if (client.empty() || RefuseShared(client, res)) return;
         // An identical signed sign-in is a replay: the app signs each attempt afresh.
-        const auto header = service::RequestSignature::ParseAuthHeader(
+        const auto header = wire::RequestSignature::ParseAuthHeader(
             req.Header("authorization").value_or(std::string_view()));
         if (!header) return Fail(res, 401, "InvalidSign");
         const Outcome fresh =

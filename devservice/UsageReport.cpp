@@ -1,12 +1,12 @@
 #include "devservice/UsageReport.h"
 
-#include "events/EventType.h"
+#include "wire/EventType.h"
 
 namespace devservice {
 
 namespace {
 
-using events::EventType;
+using wire::EventType;
 
 // The event's time as the class comment defines it; the partial index below is on this
 // expression, so every query spells it the same way.
@@ -153,10 +153,10 @@ constexpr const char* kSignIns =
 // The SQL with the event types written in as numbers: a partial index is only used where the
 // query names the same literal.
 std::string WithTypes(const std::string& sql) {
-    static const std::pair<const char*, EventType> kNames[] = {
-        {"$START$", EventType::SessionStart}, {"$END$", EventType::SessionEnd},
-        {"$PAD$", EventType::Gamepad},        {"$RIDE$", EventType::AttractionStart},
-        {"$DONE$", EventType::AttractionEnd}, {"$REG$", EventType::Registration}};
+    static const std::pair<const char*, wire::EventType> kNames[] = {
+        {"$START$", wire::EventType::SessionStart}, {"$END$", wire::EventType::SessionEnd},
+        {"$PAD$", wire::EventType::Gamepad},        {"$RIDE$", wire::EventType::AttractionStart},
+        {"$DONE$", wire::EventType::AttractionEnd}, {"$REG$", wire::EventType::Registration}};
     std::string out = sql;
     for (const auto& [token, type] : kNames) {
         const std::string value = std::to_string(static_cast<int>(type));

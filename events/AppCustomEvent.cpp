@@ -1,5 +1,7 @@
 #include "events/AppCustomEvent.h"
 
+#include "wire/EventRecordLayout.h"
+
 namespace events {
 
 namespace {
@@ -95,30 +97,24 @@ void AppCustomEvent::AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void AppCustomEvent::AppendJson(std::string& out) const {
-    out += "{\"deviceToken\":";
-    AppendText(out, deviceToken);
-    out += ",\"eventType\":";
-    out += std::to_string(eventType);
-    out += ",\"sessionGuid\":";
-    AppendText(out, sessionGuid);
-    out += ",\"appId\":";
-    AppendText(out, appId);
-    out += ",\"installationGuid\":";
-    AppendText(out, installationGuid);
-    out += ",\"userGuid\":";
-    AppendText(out, userGuid);
-    out += ",\"advGuid\":";
-    AppendText(out, advGuid);
-    out += ",\"googleCID\":";
-    AppendText(out, googleCID);
-    static constexpr const char* kParams[10] = {
-        ",\"param1\":", ",\"param2\":", ",\"param3\":", ",\"param4\":", ",\"param5\":",
-        ",\"param6\":", ",\"param7\":", ",\"param8\":", ",\"param9\":", ",\"param10\":"};
-    for (size_t i = 0; i < params.size(); ++i) {
-        out += kParams[i];
-        AppendText(out, params[i]);
+    using Layout = wire::EventRecordLayout;
+    const Text* texts[Layout::kCreatedAt] = {
+        &deviceToken, &sessionGuid, &appId, &installationGuid, &userGuid, &advGuid, &googleCID};
+    for (size_t i = 0; i < Layout::kParamCount; ++i) texts[Layout::kFirstParam + i] = &params[i];
+    const auto key = [&out](std::string_view name, bool first) {
+        out += first ? "{\"" : ",\"";
+        out += name;
+        out += "\":";
+    };
+    for (size_t i = 0; i < Layout::kCreatedAt; ++i) {
+        key(Layout::kTextFields[i], i == 0);
+        AppendText(out, *texts[i]);
+        if (i == Layout::kEventTypeAfter) {
+            key(Layout::kEventTypeField, false);
+            out += std::to_string(eventType);
+        }
     }
-    out += ",\"createdAt\":";
+    key(Layout::kTextFields[Layout::kCreatedAt], false);
     AppendJsonString(out, createdAt);
     out += '}';
 }

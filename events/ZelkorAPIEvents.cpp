@@ -251,7 +251,7 @@ bool ZelkorAPIEvents::WriteBatchFile() {
     return true;
 }
 
-void ZelkorAPIEvents::SendCustomEvent(EventType eventType,
+void ZelkorAPIEvents::SendCustomEvent(wire::EventType eventType,
                                       const std::vector<std::string>& eventParams,
                                       std::string_view advGuid) {
     Params params(std::max<size_t>(10, eventParams.size()));
@@ -261,7 +261,7 @@ void ZelkorAPIEvents::SendCustomEvent(EventType eventType,
 
 void ZelkorAPIEvents::SendCustomEvent(std::int32_t eventType, const Params& eventParams,
                                       std::string_view advGuid) {
-    ZelkorAPIDebug::LogMessage(*this, "Event type: " + EventTypeName(eventType));
+    ZelkorAPIDebug::LogMessage(*this, "Event type: " + wire::EventTypeName(eventType));
     AppCustomEvent e;
     e.deviceToken = OrNull(ZelkorAPI::DeviceToken());
     e.eventType = eventType;
@@ -284,14 +284,14 @@ std::string ZelkorAPIEvents::SessionMarker() {
 }
 
 void ZelkorAPIEvents::StartSessionEvent() {
-    SendCustomEvent(EventType::SessionStart, {SessionMarker()});
+    SendCustomEvent(wire::EventType::SessionStart, {SessionMarker()});
 }
 
 void ZelkorAPIEvents::EndSessionEvent() {
     Params params(10);
     params[0] = SessionMarker();
     params[2] = std::to_string(static_cast<long long>(std::trunc(sessionTimer_)));
-    SendCustomEvent(static_cast<std::int32_t>(EventType::SessionEnd), params, "");
+    SendCustomEvent(static_cast<std::int32_t>(wire::EventType::SessionEnd), params, "");
     GetRuntime().Settings().SetString(kSessionKey, "NextSession");
 }
 

@@ -9,8 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/TypeBuilder.h"
 #include "events/AppCustomEvent.h"
-#include "events/EventType.h"
 #include "service/IUsageEvents.h"
+#include "wire/EventType.h"
 
 namespace events {
 
@@ -35,7 +35,7 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
     std::vector<AppCustomEvent> EventBatchList;
 
     // Records one event; parameters past the tenth are ignored, missing ones are null.
-    void SendCustomEvent(EventType eventType, const std::vector<std::string>& eventParams,
+    void SendCustomEvent(wire::EventType eventType, const std::vector<std::string>& eventParams,
                          std::string_view advGuid = "");
     void SendCustomEvent(std::int32_t eventType, const Params& eventParams,
                          std::string_view advGuid) override;

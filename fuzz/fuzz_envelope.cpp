@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "service/ServiceEnvelope.h"
+#include "wire/ServiceEnvelope.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto envelope =
-        service::ServiceEnvelope::Read(std::string_view(reinterpret_cast<const char*>(data), size));
+        wire::ServiceEnvelope::Read(std::string_view(reinterpret_cast<const char*>(data), size));
     (void)envelope.Code();
     return 0;
 }

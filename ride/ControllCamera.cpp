@@ -11,7 +11,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSettings.h"
-#include "events/EventType.h"
 #include "events/ZelkorAPIEvents.h"
 #include "ride/FadeScript.h"
 #include "ride/FanRotate.h"
@@ -23,6 +22,7 @@
 #include "ride/konfetiController.h"
 #include "service/ZelkorAPI.h"
 #include "service/ZelkorAPIDebug.h"
+#include "wire/EventType.h"
 
 namespace ride {
 
@@ -238,7 +238,7 @@ void ControllCamera::GazeStep() {
             if (partNumber < last) {
                 if (partNumber == 0) {
                     service::ZelkorAPIDebug::LogMessage(*this, "Begin!");
-                    SendUsageEvent(static_cast<int>(events::EventType::AttractionStart), "Manual");
+                    SendUsageEvent(static_cast<int>(wire::EventType::AttractionStart), "Manual");
                 }
                 StartAnimation(key->Name());
             } else {
@@ -285,7 +285,7 @@ void ControllCamera::EndPart() {
         Invoke("StartInvokeCandyEmo", 1.0f);
     } else {
         service::ZelkorAPIDebug::LogMessage(*this, "End!");
-        SendUsageEvent(static_cast<int>(events::EventType::AttractionEnd), "Complete");
+        SendUsageEvent(static_cast<int>(wire::EventType::AttractionEnd), "Complete");
     }
 }
 

@@ -9,7 +9,7 @@
 namespace service {
 
 // What the service client asks of the usage-event tracker (which lives in a library above
-// this one and registers itself with ZelkorAPI::SetUsageEvents).
+// this one and registers itself with ZelkorAPI::SetUsageEvents through this interface).
 class IUsageEvents {
   public:
     virtual ~IUsageEvents() = default;

@@ -5,11 +5,11 @@
 #include "engine/core/Runtime.h"
 #include "platform/http/HttpResponse.h"
 #include "service/HttpRequestChain.h"
-#include "service/ServiceEnvelope.h"
 #include "service/UserInfoRequest.h"
 #include "service/ZelkorAPI.h"
 #include "service/ZelkorAPIDebug.h"
 #include "service/ZelkorAPIDeviceInfo.h"
+#include "wire/ServiceEnvelope.h"
 
 namespace service {
 
@@ -33,7 +33,7 @@ engine::Sequence SigninDevice(ZelkorAPI& api, std::string email, std::string pas
         ZelkorAPIDebug::DebugHTTPException(*response, kPath);
         co_return;
     }
-    const ServiceEnvelope env = ServiceEnvelope::Read(response->body);
+    const wire::ServiceEnvelope env = wire::ServiceEnvelope::Read(response->body);
     if (!env.success) {
         if (env.message) ZelkorAPIDebug::LogMessage(api, *env.message);
         if (onFail) onFail(env.Code(), std::nullopt);

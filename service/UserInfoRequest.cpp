@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/http/HttpResponse.h"
-#include "service/ServiceEnvelope.h"
 #include "service/ZelkorAPI.h"
 #include "service/ZelkorAPIDebug.h"
+#include "wire/ServiceEnvelope.h"
 
 namespace service {
 
@@ -67,7 +67,7 @@ engine::Sequence UserInfoRequest(ZelkorAPI& api, std::function<void()> onSuccess
         co_return;
     }
     ZelkorAPIDebug::DebugHTTPResponse(*response, kLabel);
-    const ServiceEnvelope env = ServiceEnvelope::Read(response->body);
+    const wire::ServiceEnvelope env = wire::ServiceEnvelope::Read(response->body);
     if (!env.success) {
         if (env.message) ZelkorAPIDebug::LogMessage(api, *env.message);
         if (onFail) onFail();

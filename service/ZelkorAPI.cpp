@@ -12,18 +12,18 @@
 #include "platform/UtcFormat.h"
 #include "service/IStartupAdvert.h"
 #include "service/IUsageEvents.h"
-#include "service/RequestSignature.h"
 #include "service/ServiceCall.h"
-#include "service/ServiceEnvelope.h"
 #include "service/ServiceHost.h"
 #include "service/ServiceSettings.h"
 #include "service/ZelkorAPIDebug.h"
+#include "wire/EventType.h"
+#include "wire/RequestSignature.h"
+#include "wire/ServiceEnvelope.h"
 
 namespace service {
 
 namespace {
 
-constexpr std::int32_t kGamepadEventType = 26;  // events::EventType::Gamepad
 constexpr double kAdvertWaitSeconds = 30.0;
 constexpr std::string_view kContentType = "application/json; charset=UTF-8";
 
@@ -33,7 +33,7 @@ struct ZelkorAPIState {
     std::string deviceToken, userGuid, installationGuid, sessionGuid, appGuid;
     ZelkorAPI::ProgressNotification progress;
     ZelkorAPI::SenderNotification initialized;
-    engine::Ref<engine::Component> usageEvents;
+    engine::InterfaceRef<IUsageEvents> usageEvents;
 };
 
 ZelkorAPIState& State() { return engine::Runtime::Current().ClassState<ZelkorAPIState>(); }
@@ -89,12 +89,14 @@ ZelkorAPI::ProgressNotification& ZelkorAPI::InitializationProgressEvent() {
 }
 ZelkorAPI::SenderNotification& ZelkorAPI::InitializedEvent() { return State().initialized; }
 
-void ZelkorAPI::SetUsageEvents(engine::Component* tracker) { State().usageEvents = tracker; }
+void ZelkorAPI::SetUsageEvents(engine::InterfaceRef<IUsageEvents> tracker) {
+    State().usageEvents = std::move(tracker);
+}
 
 IUsageEvents* ZelkorAPI::UsageEvents() {
     engine::Runtime* rt = engine::Runtime::CurrentOrNull();
     if (!rt) return nullptr;
-    return dynamic_cast<IUsageEvents*>(rt->ClassState<ZelkorAPIState>().usageEvents.Get());
+    return rt->ClassState<ZelkorAPIState>().usageEvents.Get();
 }
 
 std::string ZelkorAPI::UserName() const { return GetRuntime().Settings().GetString("UserName"); }
@@ -188,7 +190,9 @@ void ZelkorAPI::OnInitializedEvent() {
     IUsageEvents* events = UsageEvents();
     if (events) events->StartSessionEvent();
     const bool gamepad = !ServiceHost::Of(rt).JoystickNames().empty();
-    if (events) events->SendCustomEvent(kGamepadEventType, {gamepad ? "Yes" : "No"}, "");
+    if (events)
+        events->SendCustomEvent(static_cast<std::int32_t>(wire::EventType::Gamepad),
+                                {gamepad ? "Yes" : "No"}, "");
     if (!events)
         rt.GetLog().Warning("no usage event tracker: the start-up events are not recorded");
     ZelkorAPIDebug::LogMessage(*this, std::string("Gamepad availability: ") + TrueFalse(gamepad));
@@ -209,21 +213,24 @@ std::int32_t ZelkorAPI::GetTimestamp() const {
     return static_cast<std::int32_t>(s);
 }
 
-std::string ZelkorAPI::GetHashMD5(std::string_view text) { return RequestSignature::Md5Hex(text); }
+std::string ZelkorAPI::GetHashMD5(std::string_view text) {
+    return wire::RequestSignature::Md5Hex(text);
+}
 
 std::array<std::uint8_t, 32> ZelkorAPI::HashHMAC(std::string_view key, std::string_view message) {
-    return RequestSignature::HmacSha256(key, message).value_or(std::array<std::uint8_t, 32>{});
+    return wire::RequestSignature::HmacSha256(key, message)
+        .value_or(std::array<std::uint8_t, 32>{});
 }
 
 std::string ZelkorAPI::GetSignature(std::string_view body, std::string_view verb,
                                     std::string_view path, std::string_view query) const {
-    return RequestSignature::Signature(
+    return wire::RequestSignature::Signature(
         {ClientID, clientSecret_, body, verb, path, query, currentTimestamp});
 }
 
 std::string ZelkorAPI::GetAuthHeaderSignature(std::string_view body, std::string_view verb,
                                               std::string_view path, std::string_view query) const {
-    return RequestSignature::AuthHeader(
+    return wire::RequestSignature::AuthHeader(
         {ClientID, clientSecret_, body, verb, path, query, currentTimestamp});
 }
 
@@ -276,7 +283,7 @@ engine::Sequence ZelkorAPI::GetNetworkStatus(std::function<void()> onComplete) {
         ZelkorAPIDebug::DebugHTTPException(*response, kPath);
     } else {
         ZelkorAPIDebug::DebugHTTPResponse(*response, kPath);
-        const ServiceEnvelope env = ServiceEnvelope::Read(response->body);
+        const wire::ServiceEnvelope env = wire::ServiceEnvelope::Read(response->body);
         const nlohmann::json* ping = nullptr;
         if (env.success && env.data.is_object()) {
             auto it = env.data.find("ping");
@@ -353,7 +360,7 @@ engine::Sequence ZelkorAPI::GetLocalization(std::string language,
         co_return;
     }
     ZelkorAPIDebug::DebugHTTPResponse(*response, kPath);
-    const ServiceEnvelope env = ServiceEnvelope::Read(response->body);
+    const wire::ServiceEnvelope env = wire::ServiceEnvelope::Read(response->body);
     if (env.success) {
         if (onSuccess) onSuccess(response->body);
     } else if (env.message) {

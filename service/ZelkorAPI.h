@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/InterfaceRef.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeBuilder.h"
 #include "localization/ITranslationSource.h"
@@ -48,7 +49,8 @@ class ZelkorAPI : public engine::Component, public localization::ITranslationSou
     static ProgressNotification& InitializationProgressEvent();
     static SenderNotification& InitializedEvent();
     // The usage-event tracker the client talks to; empty until one registers.
-    static void SetUsageEvents(engine::Component* tracker);
+    // The tracker, through its interface; the handle reads empty once the tracker is gone.
+    static void SetUsageEvents(engine::InterfaceRef<IUsageEvents> tracker);
     static IUsageEvents* UsageEvents();
 
     // Instance fields.

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/RequestSignature.h"
+#include "wire/RequestSignature.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
                     std::this_thread::sleep_until(due);
                 }
                 const std::string body = Batch(events, runSerial + n);
-                service::RequestSignature::Inputs in;
+                wire::RequestSignature::Inputs in;
                 in.clientId = clientId;
                 in.clientSecret = secret;
                 in.body = body;
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
                 const std::string request =
                     "POST /v3/events/batch HTTP/1.1\r\nHost: " + target.host +
                     "\r\nContent-Type: application/json; charset=UTF-8\r\nAuthorization: " +
-                    service::RequestSignature::AuthHeader(in) +
+                    wire::RequestSignature::AuthHeader(in) +
                     "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
                 int status = 0;
                 for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {

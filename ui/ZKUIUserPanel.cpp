@@ -5,7 +5,6 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
-#include "events/EventType.h"
 #include "events/ZelkorAPIEvents.h"
 #include "localization/TextLocalization.h"
 #include "platform/UrlHandler.h"
@@ -16,6 +15,7 @@
 #include "ui/Utils.h"
 #include "ui/ZKUIApiGrab.h"
 #include "ui/ZKUIBase.h"
+#include "wire/EventType.h"
 
 namespace ui {
 
@@ -126,7 +126,7 @@ void ZKUIUserPanel::OnDestroyed() {
 void ZKUIUserPanel::RecordRegistration(const std::string& a, const std::string& b,
                                        const std::string& c) {
     if (events::ZelkorAPIEvents* tracker = events::ZelkorAPIEvents::Instance())
-        tracker->SendCustomEvent(events::EventType::Registration, {a, b, c}, "");
+        tracker->SendCustomEvent(wire::EventType::Registration, {a, b, c}, "");
 }
 
 void ZKUIUserPanel::ButtonEvent(ButtonName name) {

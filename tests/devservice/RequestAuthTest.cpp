@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "service/RequestSignature.h"
 #include "tests/devservice/ServiceFixture.h"
+#include "wire/RequestSignature.h"
 
 namespace devservice::test {
 namespace {
@@ -11,13 +11,13 @@ using platform::HttpMethod;
 class RequestAuth : public ServiceFixture {
   protected:
     std::string GoodHeader(std::int64_t stamp) {
-        service::RequestSignature::Inputs in;
+        wire::RequestSignature::Inputs in;
         in.clientId = kClientId;
         in.clientSecret = kSecret;
         in.verb = "GET";
         in.path = "/v3/_ping";
         in.timestamp = static_cast<std::int32_t>(stamp);
-        return service::RequestSignature::AuthHeader(in);
+        return wire::RequestSignature::AuthHeader(in);
     }
 
     void ExpectRefused(const Reply& r, const std::string& code, const std::string& label) {
@@ -37,7 +37,7 @@ TEST_F(RequestAuth, PingAnswersSuccessWithPingOne) {
 
 TEST_F(RequestAuth, MalformedHeadersAreInvalidSign) {
     const std::string good = GoodHeader(Now());
-    const std::string sig = service::RequestSignature::ParseAuthHeader(good)->signature;
+    const std::string sig = wire::RequestSignature::ParseAuthHeader(good)->signature;
     const std::string stamp = std::to_string(Now());
     auto header = [&](const std::string& id, const std::string& alg, const std::string& ts,
                       const std::string& s) {
@@ -92,7 +92,7 @@ TEST_F(RequestAuth, ForgedOrAlteredRequestsAreInvalidSign) {
     Call otherQuery{HttpMethod::Get, "/v3/_ping", "x=1"};
     otherQuery.authorization = pingHeader;
     ExpectRefused(Send(otherQuery), "InvalidSign", "other query");
-    service::RequestSignature::Inputs in;
+    wire::RequestSignature::Inputs in;
     in.clientId = kClientId;
     in.clientSecret = kSecret;
     in.verb = "POST";
@@ -100,10 +100,10 @@ TEST_F(RequestAuth, ForgedOrAlteredRequestsAreInvalidSign) {
     in.body = "[]";
     in.timestamp = static_cast<std::int32_t>(Now());
     Call otherBody{HttpMethod::Post, "/v3/events/batch", "", "[ ]"};
-    otherBody.authorization = service::RequestSignature::AuthHeader(in);
+    otherBody.authorization = wire::RequestSignature::AuthHeader(in);
     ExpectRefused(Send(otherBody), "InvalidSign", "other body");
     Call otherVerb{HttpMethod::Get, "/v3/events/batch"};
-    otherVerb.authorization = service::RequestSignature::AuthHeader(in);
+    otherVerb.authorization = wire::RequestSignature::AuthHeader(in);
     EXPECT_NE(Send(otherVerb).http.statusCode, 200);
 }
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "devservice/CommandLine.h"
-#include "service/RequestSignature.h"
 #include "tests/devservice/PostgresTestServer.h"
+#include "wire/RequestSignature.h"
 
 namespace devservice::test {
 
@@ -91,7 +91,7 @@ Reply ServiceFixture::Send(const Call& call, const platform::HttpSettings& http)
 
 platform::HttpRequest ServiceFixture::Build(const std::string& baseUrl, const Call& call) const {
     const std::string verb = call.method == platform::HttpMethod::Get ? "GET" : "POST";
-    service::RequestSignature::Inputs in;
+    wire::RequestSignature::Inputs in;
     in.clientId = call.clientId;
     const std::string secret = call.secret.value_or(kSecret);
     in.clientSecret = secret;
@@ -106,7 +106,7 @@ platform::HttpRequest ServiceFixture::Build(const std::string& baseUrl, const Ca
     request.url = baseUrl + call.path + (call.query.empty() ? "" : "?" + call.query);
     request.headers.push_back({"Content-Type", "application/json; charset=UTF-8"});
     request.headers.push_back(
-        {"Authorization", call.authorization.value_or(service::RequestSignature::AuthHeader(in))});
+        {"Authorization", call.authorization.value_or(wire::RequestSignature::AuthHeader(in))});
     request.headers.insert(request.headers.end(), call.extraHeaders.begin(),
                            call.extraHeaders.end());
     request.body = call.body;

@@ -2,6 +2,7 @@
 
 #include "CoreFixture.h"
 #include "engine/core/Application.h"
+#include "engine/core/InterfaceRef.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeBuilder.h"
@@ -36,6 +37,31 @@ TEST_F(CoreFixture, RefReadsEmptyOnceTheTargetIsDestroyed) {
     EXPECT_FALSE(rm);
     EXPECT_FALSE(rc);
     EXPECT_EQ(rm.Get(), nullptr);
+}
+
+// An interface held as a second base, so the pointer differs from the component's.
+class Counter {
+  public:
+    virtual ~Counter() = default;
+    virtual int Count() const = 0;
+};
+class CountingMarker : public Marker, public Counter {
+  public:
+    int Count() const override { return 7; }
+};
+
+TEST_F(CoreFixture, InterfaceRefGivesTheInterfaceUntilTheComponentIsGone) {
+    SceneObject& o = rt().CreateObject("o");
+    CountingMarker& m = o.AddComponent<CountingMarker>();
+    InterfaceRef<Counter> counter(&m);
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(counter.Get(), static_cast<Counter*>(&m));
+    EXPECT_EQ(counter->Count(), 7);
+    EXPECT_FALSE(InterfaceRef<Counter>(nullptr));
+    rt().Destroy(m);
+    rt().Step();
+    EXPECT_FALSE(counter);
+    EXPECT_EQ(counter.Get(), nullptr);
 }
 
 TEST_F(CoreFixture, DestroyingAComponentLeavesTheObject) {

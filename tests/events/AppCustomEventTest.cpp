@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "events/AppCustomEvent.h"
-#include "events/EventType.h"
+#include "wire/EventType.h"
 
 namespace events {
 namespace {
@@ -55,10 +55,11 @@ TEST(AppCustomEvent, EscapesStringsAsStandardJson) {
 }
 
 TEST(EventType, NamesAndValues) {
-    EXPECT_EQ(EventTypeName(static_cast<int>(EventType::AttractionEnd)), "AttractionEnd");
-    EXPECT_EQ(static_cast<int>(EventType::Gamepad), 26);
-    EXPECT_EQ(static_cast<int>(EventType::SkinsChange), 48);
-    EXPECT_EQ(EventTypeName(24), "24");
+    EXPECT_EQ(wire::EventTypeName(static_cast<int>(wire::EventType::AttractionEnd)),
+              "AttractionEnd");
+    EXPECT_EQ(static_cast<int>(wire::EventType::Gamepad), 26);
+    EXPECT_EQ(static_cast<int>(wire::EventType::SkinsChange), 48);
+    EXPECT_EQ(wire::EventTypeName(24), "24");
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(CacheOnAFullDisk, EventsWaitInMemoryAndArriveWholeOnceThereIsRoom) {
         ZelkorAPIEvents& t = Online(c.events);
         ASSERT_TRUE(disk_->Fill(c.keepFree));
         for (int i = 0; i < c.events; ++i)
-            t.SendCustomEvent(EventType::Info, {std::to_string(i), Big('x')});
+            t.SendCustomEvent(wire::EventType::Info, {std::to_string(i), Big('x')});
         rt().RunFrames(20);  // several tries a second apart
         EXPECT_EQ(t.EventBatchList.size(), static_cast<size_t>(c.events));
         EXPECT_TRUE(log_->Contains("event batch not written, " + std::to_string(c.events) +
@@ -88,7 +88,8 @@ TEST_F(CacheOnAFullDisk, EventsWaitInMemoryAndArriveWholeOnceThereIsRoom) {
         EXPECT_EQ(log_->Count("event batch not written"), 1u) << "reported once, not per try";
         EXPECT_TRUE(Written().empty()) << Written().front();
         EXPECT_EQ(server_.Count("/v3/events/batch"), before);
-        t.SendCustomEvent(EventType::Info, {"late"});  // still recorded while the disk is full
+        t.SendCustomEvent(wire::EventType::Info,
+                          {"late"});  // still recorded while the disk is full
 
         disk_->Free();
         const std::string expected = AppCustomEvent::BatchJson(t.EventBatchList);
@@ -109,7 +110,7 @@ TEST_F(CacheOnAFullDisk, QuittingOnAFullDiskNamesTheLostEventsAndLeavesNoPartial
     SCOPED_TRACE(disk_->Kind());
     ZelkorAPIEvents& t = AddTracker(100);
     t.StartSessionEvent();  // the session marker reaches the settings file while there is room
-    t.SendCustomEvent(EventType::AttractionStart, {"Manual"});
+    t.SendCustomEvent(wire::EventType::AttractionStart, {"Manual"});
     const std::string settingsFile = rt().Settings().FilePath();
     const std::string settingsBefore = ReadFile(settingsFile);
     ASSERT_NE(settingsBefore.find("FirstSession"), std::string::npos);
@@ -143,8 +144,8 @@ TEST_F(CacheOnAFullDisk, ACacheFolderRemovedDuringAnUploadIsMadeAgainForTheNextB
     ASSERT_TRUE(StepUntil([&] { return log_->Contains("event cache file skipped"); }));
     EXPECT_EQ(server_.Count("/v3/events/batch"), 1u);
     server_.Script("/v3/events/batch", Reply{200, "{}"});
-    t.SendCustomEvent(EventType::Info, {"a"});
-    t.SendCustomEvent(EventType::Info, {"b"});
+    t.SendCustomEvent(wire::EventType::Info, {"a"});
+    t.SendCustomEvent(wire::EventType::Info, {"b"});
     ASSERT_TRUE(StepUntil([&] { return server_.Count("/v3/events/batch") == 2; }));
     EXPECT_NE(LastUpload().find(R"("param1":"b")"), std::string::npos);
     ASSERT_TRUE(StepUntil([&] { return Written().empty(); }));

@@ -46,10 +46,10 @@ class Tracker : public service::test::ServiceFixture {
 TEST_F(Tracker, RecordsTheCallersEventWithTheIdentityValuesAndTime) {
     ZelkorAPIEvents& t = AddTracker();
     EXPECT_EQ(ZelkorAPIEvents::Instance(), &t);
-    t.SendCustomEvent(EventType::AttractionEnd, {"Complete"});
+    t.SendCustomEvent(wire::EventType::AttractionEnd, {"Complete"});
     std::vector<std::string> twelve;
     for (int i = 1; i <= 12; ++i) twelve.push_back("p" + std::to_string(i));
-    t.SendCustomEvent(EventType::Registration, twelve, "");
+    t.SendCustomEvent(wire::EventType::Registration, twelve, "");
     t.SendCustomEvent(99, {"a", std::nullopt, "c"}, "adv");  // fewer than ten: no overrun
     ASSERT_EQ(t.EventBatchList.size(), 3u);
     EXPECT_EQ(t.EventBatchList[0].ToJson(),
@@ -85,7 +85,7 @@ TEST_F(Tracker, TheStartUpRecordsSessionStartAndGamepadWithTheSessionId) {
 TEST_F(Tracker, WritesOneBatchFilePerFullListEvenOffline) {
     ZelkorAPIEvents& t = AddTracker(3);
     ASSERT_FALSE(ZelkorAPI::NetworkAvailable());
-    for (const char* p : {"a", "b", "c"}) t.SendCustomEvent(EventType::Info, {p});
+    for (const char* p : {"a", "b", "c"}) t.SendCustomEvent(wire::EventType::Info, {p});
     const std::string expected = AppCustomEvent::BatchJson(t.EventBatchList);
     rt().Step();
     const auto files = FilesIn(CacheDir());
@@ -98,7 +98,7 @@ TEST_F(Tracker, WritesOneBatchFilePerFullListEvenOffline) {
             "ebatch[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.txt")));
     EXPECT_TRUE(log_->Contains("ZelkorAPIEvents:EventBatchList Count: 3"));
     EXPECT_TRUE(log_->Contains("ZelkorAPIEvents:Writing custom event batch"));
-    t.SendCustomEvent(EventType::Info, {"d"});
+    t.SendCustomEvent(wire::EventType::Info, {"d"});
     rt().RunFrames(3);
     EXPECT_EQ(FilesIn(CacheDir()).size(), 1u);
 }
@@ -212,7 +212,7 @@ TEST_F(Tracker, SessionMarkerAndQuitAcrossTwoRuns) {
     {
         ZelkorAPIEvents& t = AddTracker();
         t.StartSessionEvent();
-        t.SendCustomEvent(EventType::AttractionStart, {"Manual"});
+        t.SendCustomEvent(wire::EventType::AttractionStart, {"Manual"});
         rt().Step(59.9);
         rt().App().Quit();
         const auto files = FilesIn(CacheDir());
@@ -254,8 +254,8 @@ TEST_F(Tracker, WhatStandsInPlaceOfTheCacheFoldersIsMovedAsideAndTheEventsWritte
             std::filesystem::create_directory_symlink(elsewhere, c.where);
         else
             std::ofstream(c.where) << "in the way";
-        t.SendCustomEvent(EventType::Info, {"a"});
-        t.SendCustomEvent(EventType::Info, {"b"});
+        t.SendCustomEvent(wire::EventType::Info, {"a"});
+        t.SendCustomEvent(wire::EventType::Info, {"b"});
         rt().Step();
         EXPECT_TRUE(t.EventBatchList.empty());
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(c.where)));
@@ -306,7 +306,8 @@ TEST_F(Tracker, OnlyRegularFilesInTheCacheAreUploadedTheRestSkippedWithALineEach
 TEST_F(Tracker, BatchFilesAreCutUnderTheServicesCapAndReadableByTheOwnerOnly) {
     ZelkorAPIEvents& t = AddTracker(1000);
     t.MaxBatchFileBytes = 2000;
-    for (int i = 0; i < 25; ++i) t.SendCustomEvent(EventType::Info, {"event-" + std::to_string(i)});
+    for (int i = 0; i < 25; ++i)
+        t.SendCustomEvent(wire::EventType::Info, {"event-" + std::to_string(i)});
     rt().App().Quit();  // every event in memory goes out at quit, however many
     const auto files = FilesIn(CacheDir());
     ASSERT_GT(files.size(), 1u);

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/crypto/Crypto.h"
-#include "service/RequestSignature.h"
+#include "wire/RequestSignature.h"
 
 namespace {
 
-using service::RequestSignature;
+using wire::RequestSignature;
 
-RequestSignature::Inputs Sample() {
-    RequestSignature::Inputs in;
+wire::RequestSignature::Inputs Sample() {
+    wire::RequestSignature::Inputs in;
     in.clientId = "app-7";
     in.clientSecret = "s3cret";
     in.verb = "GET";
@@ -18,7 +18,7 @@ RequestSignature::Inputs Sample() {
 }
 
 TEST(RequestSignature, EmptyQueryAndBodyHashAsEmptyText) {
-    EXPECT_EQ(RequestSignature::Canonical(Sample()),
+    EXPECT_EQ(wire::RequestSignature::Canonical(Sample()),
               "clientId=app-7;HTTPVerb=GET;path=/v3/_ping;"
               "query=d41d8cd98f00b204e9800998ecf8427e;body=d41d8cd98f00b204e9800998ecf8427e;"
               "timestamp=1700000000;");
@@ -29,33 +29,33 @@ TEST(RequestSignature, SignatureFollowsTheTwoStepKey) {
     auto derived = platform::Crypto::HmacSha256("1700000000", "GETs3cret");
     ASSERT_TRUE(derived);
     auto sig = platform::Crypto::HmacSha256(platform::Crypto::Base64Encode(*derived),
-                                            RequestSignature::Canonical(in));
+                                            wire::RequestSignature::Canonical(in));
     ASSERT_TRUE(sig);
-    EXPECT_EQ(RequestSignature::Signature(in), platform::Crypto::Base64Encode(*sig));
-    EXPECT_EQ(RequestSignature::Signature(in).size(), 44u);
+    EXPECT_EQ(wire::RequestSignature::Signature(in), platform::Crypto::Base64Encode(*sig));
+    EXPECT_EQ(wire::RequestSignature::Signature(in).size(), 44u);
 }
 
 TEST(RequestSignature, HeaderIsStableWithinASecondAndChangesAfter) {
     auto in = Sample();
-    const std::string a = RequestSignature::AuthHeader(in);
-    EXPECT_EQ(a, RequestSignature::AuthHeader(in));
+    const std::string a = wire::RequestSignature::AuthHeader(in);
+    EXPECT_EQ(a, wire::RequestSignature::AuthHeader(in));
     EXPECT_EQ(
         a.rfind("Signature clientId=\"app-7\",algorithm=\"hmac-sha256\",timestamp=\"1700000000\","
                 "signature=\"",
                 0),
         0u);
     in.timestamp += 1;
-    EXPECT_NE(a, RequestSignature::AuthHeader(in));
+    EXPECT_NE(a, wire::RequestSignature::AuthHeader(in));
 }
 
 TEST(RequestSignature, ParseRoundTripsAndIsStrict) {
     auto in = Sample();
-    auto parsed = RequestSignature::ParseAuthHeader(RequestSignature::AuthHeader(in));
+    auto parsed = wire::RequestSignature::ParseAuthHeader(wire::RequestSignature::AuthHeader(in));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->clientId, "app-7");
     EXPECT_EQ(parsed->algorithm, "hmac-sha256");
     EXPECT_EQ(parsed->timestamp, 1700000000);
-    EXPECT_EQ(parsed->signature, RequestSignature::Signature(in));
+    EXPECT_EQ(parsed->signature, wire::RequestSignature::Signature(in));
 
     const char* bad[] = {
         "",
@@ -69,13 +69,13 @@ TEST(RequestSignature, ParseRoundTripsAndIsStrict) {
         "Signature clientId=\"\",algorithm=\"hmac-sha256\",timestamp=\"1\",signature=\"x\"",
         "Signature clientId=\"a\",algorithm=\"hmac-sha256\",timestamp=\"1\",signature=\"x",
     };
-    for (const char* b : bad) EXPECT_FALSE(RequestSignature::ParseAuthHeader(b)) << b;
+    for (const char* b : bad) EXPECT_FALSE(wire::RequestSignature::ParseAuthHeader(b)) << b;
 }
 
 TEST(RequestSignature, SameSignatureComparesWholeText) {
-    EXPECT_TRUE(RequestSignature::SameSignature("abc", "abc"));
-    EXPECT_FALSE(RequestSignature::SameSignature("abc", "abd"));
-    EXPECT_FALSE(RequestSignature::SameSignature("abc", "ab"));
+    EXPECT_TRUE(wire::RequestSignature::SameSignature("abc", "abc"));
+    EXPECT_FALSE(wire::RequestSignature::SameSignature("abc", "abd"));
+    EXPECT_FALSE(wire::RequestSignature::SameSignature("abc", "ab"));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "service/ServiceEnvelope.h"
 #include "service/ZelkorAPI.h"
 #include "tests/service/ServiceFixture.h"
+#include "wire/ServiceEnvelope.h"
 
 namespace service::test {
 namespace {
@@ -156,12 +156,12 @@ TEST(ServiceEnvelope, ReadsTheEnvelopeWhateverTheBody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        const ServiceEnvelope e = ServiceEnvelope::Read(c.body);
+        const wire::ServiceEnvelope e = wire::ServiceEnvelope::Read(c.body);
         EXPECT_EQ(e.success, c.success);
         EXPECT_EQ(e.Code(), c.code);
         EXPECT_EQ(e.message.has_value(), c.hasMessage);
     }
-    EXPECT_EQ(ServiceEnvelope::Read(R"({"status":"success","data":{"a":1}})").data["a"], 1);
+    EXPECT_EQ(wire::ServiceEnvelope::Read(R"({"status":"success","data":{"a":1}})").data["a"], 1);
 }
 
 }  // namespace

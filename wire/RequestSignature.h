@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace service {
+namespace wire {
 
 // The signing rules of the maker's service, shared by the client and the local service so both
 // sides compute the same text from the same inputs.
@@ -50,4 +50,4 @@ class RequestSignature {
     static bool SameSignature(std::string_view a, std::string_view b);
 };
 
-}  // namespace service
+}  // namespace wire

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace service {
+namespace wire {
 
 // The reply envelope {"status", "data", "message"}. The HTTP status code plays no part.
 struct ServiceEnvelope {
@@ -23,4 +23,4 @@ struct ServiceEnvelope {
     static std::string TextForm(const nlohmann::json& value);
 };
 
-}  // namespace service
+}  // namespace wire

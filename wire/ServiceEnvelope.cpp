@@ -1,8 +1,8 @@
-#include "service/ServiceEnvelope.h"
+#include "wire/ServiceEnvelope.h"
 
 #include "engine/core/ShallowJson.h"
 
-namespace service {
+namespace wire {
 
 std::string ServiceEnvelope::TextForm(const nlohmann::json& value) {
     if (value.is_string()) return value.get<std::string>();
@@ -22,4 +22,4 @@ ServiceEnvelope ServiceEnvelope::Read(std::string_view body) {
     return e;
 }
 
-}  // namespace service
+}  // namespace wire

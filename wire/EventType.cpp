@@ -1,6 +1,6 @@
-#include "events/EventType.h"
+#include "wire/EventType.h"
 
-namespace events {
+namespace wire {
 
 std::string EventTypeName(std::int32_t value) {
     switch (static_cast<EventType>(value)) {
@@ -49,4 +49,4 @@ std::string EventTypeName(std::int32_t value) {
     return std::to_string(value);
 }
 
-}  // namespace events
+}  // namespace wire

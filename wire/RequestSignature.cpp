@@ -1,10 +1,10 @@
-#include "service/RequestSignature.h"
+#include "wire/RequestSignature.h"
 
 #include <charconv>
 
 #include "platform/crypto/Crypto.h"
 
-namespace service {
+namespace wire {
 
 std::string RequestSignature::Md5Hex(std::string_view text) {
     return platform::Crypto::Md5Hex(text).value_or(std::string());
@@ -111,4 +111,4 @@ bool RequestSignature::SameSignature(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-}  // namespace service
+}  // namespace wire

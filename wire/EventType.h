@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace events {
+namespace wire {
 
 // Usage event types, sent as 32-bit integers. Values not listed are unassigned.
 enum class EventType : std::int32_t {
@@ -49,4 +49,4 @@ enum class EventType : std::int32_t {
 // The enumeration name, or the number in decimal for an unassigned value.
 std::string EventTypeName(std::int32_t value);
 
-}  // namespace events
+}  // namespace wire
