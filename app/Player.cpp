@@ -20,9 +20,9 @@
 #include "app/EmbeddedService.h"
 #include "app/JsonFile.h"
 #include "app/PhoneInputSource.h"
+#include "app/RegisterAllTypes.h"
 #include "app/RunLogFile.h"
 #include "app/ViewerScript.h"
-#include "baked/RegisterTypes.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/canvas/EventHandlers.h"
@@ -42,22 +42,16 @@
 #include "engine/render/FrameCapture.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderSystem.h"
-#include "events/RegisterTypes.h"
 #include "events/UploadTally.h"
-#include "localization/RegisterTypes.h"
 #include "platform/PlatformModule.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
 #include "ride/ControllCamera.h"
-#include "ride/RideTypes.h"
-#include "service/RegisterTypes.h"
 #include "service/ServiceSettings.h"
 #include "service/ZelkorAPI.h"
-#include "ui/RegisterTypes.h"
 #include "ui/UiSettings.h"
 #include "ui/ZKUIBase.h"
 #include "vr/JoystickSetup.h"
-#include "vr/RegisterTypes.h"
 #include "vr/VRCamera.h"
 #include "vr/ZelkorController.h"
 #include "vr/ZelkorInput.h"
@@ -264,13 +258,7 @@ bool Player::SetUp(std::string& error) {
     engine::Runtime& rt = *runtime_;
     rt.GetRandom().Seed(options_.seed);
 
-    vr::RegisterTypes(rt.Types());
-    baked::RegisterTypes(rt.Types());
-    ride::RegisterTypes(rt.Types());
-    service::RegisterTypes(rt.Types());
-    events::RegisterTypes(rt.Types());
-    localization::RegisterTypes(rt.Types());
-    ui::RegisterTypes(rt.Types());
+    app::RegisterAllTypes(rt.Types());
 
     if (!ConfigureService(error)) return false;
     // Installation settings: those shipped with the assets, the local service's own

@@ -14,20 +14,15 @@
 #include <vector>
 
 #include "AllocationCounter.cpp.inc"
+#include "app/RegisterAllTypes.h"
 #include "engine/Engine.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/RenderSystem.h"
-#include "events/RegisterTypes.h"
-#include "localization/RegisterTypes.h"
 #include "platform/PlatformModule.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
-#include "ride/RideTypes.h"
-#include "service/RegisterTypes.h"
-#include "ui/RegisterTypes.h"
-#include "vr/RegisterTypes.h"
 
 namespace {
 
@@ -45,12 +40,7 @@ struct Ride {
         modules.push_back(std::make_shared<platform::PlatformModule>());
         runtime = std::make_unique<engine::Runtime>(o, std::move(modules));
         engine::Runtime& rt = *runtime;
-        vr::RegisterTypes(rt.Types());
-        service::RegisterTypes(rt.Types());
-        events::RegisterTypes(rt.Types());
-        localization::RegisterTypes(rt.Types());
-        ui::RegisterTypes(rt.Types());
-        ride::RegisterTypes(rt.Types());
+        app::RegisterAllTypes(rt.Types());
         auto& rs = rt.Get<engine::RenderSystem>();
         if (auto s =
                 rs.UseHeadless(EnvInt("WASP_BENCH_WIDTH", 1280), EnvInt("WASP_BENCH_HEIGHT", 720));

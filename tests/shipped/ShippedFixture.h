@@ -9,23 +9,17 @@
 #include <vector>
 
 #include "app/Autopilot.h"
-#include "baked/RegisterTypes.h"
+#include "app/RegisterAllTypes.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
-#include "events/RegisterTypes.h"
-#include "localization/RegisterTypes.h"
 #include "platform/headpose/HeadTracking.h"
 #include "platform/headpose/ManualHeadPose.h"
 #include "ride/ControllCamera.h"
-#include "ride/RideTypes.h"
-#include "service/RegisterTypes.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/platform/RunModules.h"
-#include "ui/RegisterTypes.h"
 #include "vr/NewLensCorrection.h"
-#include "vr/RegisterTypes.h"
 #include "vr/VRCamera.h"
 #include "vr/ZelkorController.h"
 
@@ -52,13 +46,7 @@ class ShippedFixture : public EngineFixture {
         Prepare();
     }
     void Prepare() {
-        vr::RegisterTypes(rt().Types());
-        baked::RegisterTypes(rt().Types());
-        ride::RegisterTypes(rt().Types());
-        service::RegisterTypes(rt().Types());
-        events::RegisterTypes(rt().Types());
-        localization::RegisterTypes(rt().Types());
-        ui::RegisterTypes(rt().Types());
+        app::RegisterAllTypes(rt().Types());
         input = std::make_shared<engine::ScriptedInput>();
         input->SetGyroPresent(true);
         input->SetAcceleration({0, -1, 0});
