@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SequenceRunner.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Waits.h"
 #include "events/UploadTally.h"
 #include "platform/DataFile.h"
@@ -51,14 +52,10 @@ ZelkorAPIEvents* ZelkorAPIEvents::Instance() {
 
 void ZelkorAPIEvents::OnCreated() {
     EventsState& s = GetRuntime().ClassState<EventsState>();
-    if (!s.instance) {
-        s.instance = this;
-        ZelkorAPI::SetUsageEvents(this);
-    } else if (s.instance.Get() != this) {
-        // The tracker in charge stays; this one goes at the end of the frame and does nothing.
-        GetRuntime().Destroy(*this);
-        return;
-    }
+    const bool first = !s.instance;
+    // The tracker in charge stays; a second one goes at the end of the frame and does nothing.
+    if (!engine::SingleInstance::Claim(s.instance, *this)) return;
+    if (first) ZelkorAPI::SetUsageEvents(this);
     Owner().SetSurvivesLoads(true);
     sessionTimer_ = 0.0f;
     cachePath_ = GetRuntime().App().PersistentDataPath() + "/Cache";

@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SettingsStore.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Waits.h"
 #include "localization/LocalizationController.h"
 #include "platform/Guid.h"
@@ -121,10 +122,7 @@ void ZelkorAPI::SetCurrentDeviceStatus(std::string_view status) {
 void ZelkorAPI::OnCreated() {
     ZelkorAPIDebug::LogMessage(*this, "Awake");
     ZelkorAPIState& s = State();
-    if (!s.instance)
-        s.instance = this;
-    else if (s.instance.Get() != this)
-        GetRuntime().Destroy(*this);  // takes effect at the end of the frame
+    engine::SingleInstance::Claim(s.instance, *this);  // a second one goes at the end of the frame
     Owner().SetSurvivesLoads(true);
 
     const ServiceSettings& settings = GetRuntime().ClassState<ServiceSettings>();

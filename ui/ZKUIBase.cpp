@@ -5,6 +5,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Waits.h"
 #include "engine/imgui/Gui.h"
 #include "ui/ZKUIUserPanel.h"
@@ -47,12 +48,7 @@ ZKUIBase* ZKUIBase::Instance() {
 
 void ZKUIBase::OnCreated() {
     ZKUIBaseState& s = State();
-    if (!s.instance) {
-        s.instance = this;
-    } else if (s.instance.Get() != this) {
-        GetRuntime().Destroy(*this);
-        return;
-    }
+    if (!engine::SingleInstance::Claim(s.instance, *this)) return;
     Owner().SetSurvivesLoads(true);
     if (AnimationFrames < kMinAnimationFrames)
         GetRuntime().GetLog().Error("ZKUIBase on '" + Owner().Name() + "': AnimationFrames is " +

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SingleInstance.h"
 #include "events/ZelkorAPIEvents.h"
 #include "localization/TextLocalization.h"
 #include "platform/UrlHandler.h"
@@ -101,12 +102,7 @@ ZKUIUserPanel* ZKUIUserPanel::Instance() {
 
 void ZKUIUserPanel::OnCreated() {
     ZKUIUserPanelState& s = State();
-    if (!s.instance) {
-        s.instance = this;
-    } else if (s.instance.Get() != this) {
-        GetRuntime().Destroy(*this);
-        return;
-    }
+    if (!engine::SingleInstance::Claim(s.instance, *this)) return;
     Owner().SetSurvivesLoads(true);
     const UiSettings& settings = GetRuntime().ClassState<UiSettings>();
     if (!settings.registerUrl.empty()) ZelkorNetworkRegisterURL = settings.registerUrl;
