@@ -91,13 +91,17 @@ int ReadReply(int fd, std::string& buffer) {
     }
 }
 
+// A batch as one session sends it: its start, then plain events, each batch its own session
+// (one shared session would make every batch contend for the same summary row).
 std::string Batch(int events, long long serial) {
+    char session[40];
+    std::snprintf(session, sizeof session, "1f0c2a9e-6b3d-4c1e-9a77-%012llx", serial);
     nlohmann::ordered_json batch = nlohmann::ordered_json::array();
     for (int i = 0; i < events; ++i) {
         nlohmann::ordered_json e;
         e["deviceToken"] = nullptr;
-        e["eventType"] = 40;
-        e["sessionGuid"] = "1f0c2a9e-6b3d-4c1e-9a77-0d5e8f3b2c41";
+        e["eventType"] = i == 0 ? 5 : 10;
+        e["sessionGuid"] = session;
         e["appId"] = nullptr;
         e["installationGuid"] = nullptr;
         e["userGuid"] = nullptr;
