@@ -1,5 +1,7 @@
 #include "devservice/UsageReport.h"
 
+#include <algorithm>
+
 #include "wire/EventType.h"
 
 namespace devservice {
@@ -13,9 +15,14 @@ using wire::EventType;
 #define WASP_EVENT_TIME "min(coalesce(created_at, received_at), received_at)"
 #define WASP_NEW_EVENT_TIME "min(coalesce(NEW.created_at, NEW.received_at), NEW.received_at)"
 
-// One row per session, kept by a trigger as its events arrive (from any service process), so
-// that a month of sessions is one range scan instead of a join over every event.
+// One row per session, so that a month of sessions is one range scan instead of a join over
+// every event. In SQLite the dashboard folds the events stored since its last look into it (a
+// trigger there cost the service more than half its upload rate); PostgreSQL keeps it by trigger.
 constexpr const char* kSummary = R"sql(
+CREATE TABLE IF NOT EXISTS dashboard_state (
+  name TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS session_summary (
   session_guid TEXT PRIMARY KEY,
   started_at TEXT,
@@ -37,32 +44,27 @@ CREATE INDEX IF NOT EXISTS events_by_session ON events(session_guid);
     "(CASE WHEN length(" p ") BETWEEN 1 AND 9 AND " p " NOT GLOB '*[^0-9]*' THEN CAST(" p \
     " AS INTEGER) END)"
 
-constexpr const char* kTrigger =
-    "CREATE TRIGGER events_session_summary AFTER INSERT ON events "
-    "WHEN NEW.session_guid IS NOT NULL AND NEW.event_type IN ($START$, $END$, $PAD$, $RIDE$, "
-    "$DONE$) BEGIN "
-    "INSERT INTO session_summary (session_guid) VALUES (NEW.session_guid) "
-    "ON CONFLICT (session_guid) DO NOTHING; "
-    "UPDATE session_summary SET "
-    "started_at = CASE WHEN NEW.event_type = $START$ THEN min(coalesce(started_at, "
-    WASP_NEW_EVENT_TIME "), " WASP_NEW_EVENT_TIME ") ELSE started_at END, "
-    "rode = rode OR NEW.event_type = $RIDE$, finished = finished OR NEW.event_type = $DONE$, "
-    "gamepad = CASE WHEN NEW.event_type = $PAD$ AND NEW.param1 IN ('Yes', 'No') THEN NEW.param1 "
-    "ELSE gamepad END, "
-    "length_seconds = CASE WHEN NEW.event_type = $END$ THEN coalesce(" WASP_LENGTH("NEW.param3")
-    ", length_seconds) ELSE length_seconds END "
-    "WHERE session_guid = NEW.session_guid; END;";
-
-// The sessions of events stored before the trigger existed.
-constexpr const char* kBackfill =
+// The session events with ids in (?1, ?2] merged into the summary. SQLite hands out ids in
+// commit order (one writer at a time), so nothing below the mark can arrive later.
+constexpr const char* kFold =
     "INSERT INTO session_summary (session_guid, started_at, rode, finished, gamepad, "
     "length_seconds) SELECT session_guid, "
     "min(CASE WHEN event_type = $START$ THEN " WASP_EVENT_TIME " END), "
     "max(event_type = $RIDE$), max(event_type = $DONE$), "
     "max(CASE WHEN event_type = $PAD$ AND param1 IN ('Yes', 'No') THEN param1 END), "
     "max(CASE WHEN event_type = $END$ THEN " WASP_LENGTH("param3") " END) "
-    "FROM events WHERE session_guid IS NOT NULL AND event_type IN ($START$, $END$, $PAD$, "
-    "$RIDE$, $DONE$) GROUP BY session_guid ON CONFLICT (session_guid) DO NOTHING";
+    "FROM events WHERE id > ?1 AND id <= ?2 AND session_guid IS NOT NULL AND event_type IN "
+    "($START$, $END$, $PAD$, $RIDE$, $DONE$) GROUP BY session_guid "
+    "ON CONFLICT (session_guid) DO UPDATE SET "
+    "started_at = CASE WHEN started_at IS NULL THEN excluded.started_at "
+    "WHEN excluded.started_at IS NULL THEN started_at "
+    "ELSE min(started_at, excluded.started_at) END, "
+    "rode = max(rode, excluded.rode), finished = max(finished, excluded.finished), "
+    "gamepad = coalesce(excluded.gamepad, gamepad), "
+    "length_seconds = coalesce(excluded.length_seconds, length_seconds)";
+
+// Events folded per write transaction, so the service's uploads wait a moment at most.
+constexpr std::int64_t kFoldChunk = 50'000;
 
 // The same summary in PostgreSQL, where the trigger is a function and booleans are no numbers.
 #define WASP_PG_EVENT_TIME "least(coalesce(created_at, received_at), received_at)"
@@ -197,23 +199,72 @@ bool UsageReport::Prepare(std::string& error) {
         return false;
     };
     const bool pg = db_.Postgres();
-    // The trigger and the sessions stored before it appear together, so no event is missed
-    // or counted twice by a service process writing meanwhile.
-    if (!db_.Exec(pg ? "BEGIN; LOCK TABLE events IN SHARE ROW EXCLUSIVE MODE" : "BEGIN IMMEDIATE"))
-        return fail("tables");
-    if (!db_.Exec(WithTypes(pg ? kPgSummary : kSummary))) return fail("tables");
-    auto exists = db_.Prepare(pg ? "SELECT 1 FROM pg_trigger WHERE tgname = "
-                                   "'events_session_summary' AND tgrelid = 'events'::regclass"
-                                 : "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
-                                   "name = 'events_session_summary'");
-    const SqlStatement::Step found = exists->Next();
-    if (found == SqlStatement::Step::Error) return fail("tables");
-    if (found != SqlStatement::Step::Row) {
-        if (!db_.Exec(WithTypes(pg ? kPgBackfill : kBackfill))) return fail("session summary");
-        if (!db_.Exec(WithTypes(pg ? kPgTrigger : kTrigger))) return fail("session trigger");
+    if (pg) {
+        // The trigger and the sessions stored before it appear together, so no event is
+        // missed or counted twice by a service process writing meanwhile.
+        if (!db_.Exec("BEGIN; LOCK TABLE events IN SHARE ROW EXCLUSIVE MODE"))
+            return fail("tables");
+        if (!db_.Exec(WithTypes(kPgSummary))) return fail("tables");
+        auto exists = db_.Prepare(
+            "SELECT 1 FROM pg_trigger WHERE tgname = 'events_session_summary' AND "
+            "tgrelid = 'events'::regclass");
+        const SqlStatement::Step found = exists->Next();
+        if (found == SqlStatement::Step::Error) return fail("tables");
+        if (found != SqlStatement::Step::Row) {
+            if (!db_.Exec(WithTypes(kPgBackfill))) return fail("session summary");
+            if (!db_.Exec(WithTypes(kPgTrigger))) return fail("session trigger");
+        }
+        if (!db_.Exec("COMMIT")) return fail("tables");
+        return true;
     }
+    if (!db_.Exec("BEGIN IMMEDIATE")) return fail("tables");
+    if (!db_.Exec(WithTypes(kSummary))) return fail("tables");
+    // A database an earlier version kept by trigger is complete up to now.
+    auto trigger = db_.Prepare(
+        "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = 'events_session_summary'");
+    const SqlStatement::Step found = trigger->Next();
+    if (found == SqlStatement::Step::Error) return fail("tables");
+    const bool kept = found == SqlStatement::Step::Row;
+    if (kept && !db_.Exec("DROP TRIGGER events_session_summary")) return fail("tables");
+    if (!db_.Exec(kept ? "INSERT OR REPLACE INTO dashboard_state VALUES ('summary_through', "
+                         "(SELECT coalesce(max(id), 0) FROM events))"
+                       : "INSERT OR IGNORE INTO dashboard_state VALUES ('summary_through', 0)"))
+        return fail("tables");
     if (!db_.Exec("COMMIT")) return fail("tables");
+    // The events stored so far, so the first page need not wait for them.
+    if (!Fold()) {
+        error = "cannot prepare the dashboard's session summary: " + lastError_;
+        return false;
+    }
     return true;
+}
+
+bool UsageReport::Fold() {
+    if (db_.Postgres()) return true;
+    static const std::string fold = WithTypes(kFold);
+    for (;;) {
+        if (!db_.Exec("BEGIN IMMEDIATE")) break;
+        auto mark = db_.Prepare(
+            "SELECT (SELECT value FROM dashboard_state WHERE name = 'summary_through'), "
+            "(SELECT coalesce(max(id), 0) FROM events)");
+        if (mark->Next() != SqlStatement::Step::Row) break;
+        const std::int64_t from = mark->Int(0);
+        const std::int64_t to = std::min(mark->Int(1), from + kFoldChunk);
+        if (to <= from) {
+            if (db_.Exec("COMMIT")) return true;
+            break;
+        }
+        auto merge = db_.Prepare(fold);
+        auto moved =
+            db_.Prepare("UPDATE dashboard_state SET value = ?1 WHERE name = 'summary_through'");
+        if (!merge->Bind(1, from) || !merge->Bind(2, to) ||
+            merge->Next() != SqlStatement::Step::Done || !moved->Bind(1, to) ||
+            moved->Next() != SqlStatement::Step::Done || !db_.Exec("COMMIT"))
+            break;
+    }
+    lastError_ = db_.ErrorText();
+    db_.Exec("ROLLBACK");
+    return false;
 }
 
 std::string UsageReport::LastError() const {
@@ -240,6 +291,7 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::Counts(const std::st
 std::optional<std::vector<UsageReport::Count>> UsageReport::SessionsPerDay(
     const DashboardPeriod& period) {
     auto lock = db_.Lock();
+    if (!Fold()) return std::nullopt;
     auto s = db_.Prepare(Dialect(db_, kSessionsOnDay));
     std::vector<Count> out;
     for (const auto& day : period.Days()) {
@@ -256,6 +308,7 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::SessionsPerDay(
 
 std::optional<UsageReport::Funnel> UsageReport::RideFunnel(const DashboardPeriod& period) {
     auto lock = db_.Lock();
+    if (!Fold()) return std::nullopt;
     auto s = db_.Prepare(Dialect(db_, kFunnel));
     if (!s->Bind(1, period.Start()) || !s->Bind(2, period.End()) ||
         s->Next() != SqlStatement::Step::Row) {
@@ -268,6 +321,7 @@ std::optional<UsageReport::Funnel> UsageReport::RideFunnel(const DashboardPeriod
 std::optional<std::vector<UsageReport::Count>> UsageReport::SessionLengths(
     const DashboardPeriod& period) {
     auto lock = db_.Lock();
+    if (!Fold()) return std::nullopt;
     auto s = db_.Prepare(Dialect(db_, kLengths));
     std::vector<Count> out;
     for (const auto& [from, label] : LengthBuckets()) out.push_back({label, 0});
@@ -287,6 +341,10 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::SessionLengths(
 
 std::optional<std::vector<UsageReport::Count>> UsageReport::GamepadShare(
     const DashboardPeriod& period) {
+    {
+        auto lock = db_.Lock();
+        if (!Fold()) return std::nullopt;
+    }
     auto counts = Counts(kGamepad, period);
     if (!counts) return counts;
     std::vector<Count> out = {{"Yes", 0}, {"No", 0}};

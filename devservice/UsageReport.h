@@ -67,6 +67,8 @@ class UsageReport {
 
   private:
     std::optional<std::vector<Count>> Counts(const std::string& sql, const DashboardPeriod& period);
+    // Brings the session summary up to the newest stored event; call while holding the lock.
+    bool Fold();
 
     SqlConnection& db_;
     std::string lastError_;
