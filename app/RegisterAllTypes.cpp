@@ -3,7 +3,7 @@
 #include "baked/RegisterTypes.h"
 #include "events/RegisterTypes.h"
 #include "localization/RegisterTypes.h"
-#include "ride/RideTypes.h"
+#include "ride/RegisterTypes.h"
 #include "service/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
 #include "vr/RegisterTypes.h"

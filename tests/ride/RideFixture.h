@@ -12,14 +12,14 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
-#include "ride/RideTypes.h"
 #include "events/RegisterTypes.h"
 #include "localization/RegisterTypes.h"
+#include "ride/RegisterTypes.h"
 #include "service/RegisterTypes.h"
-#include "ui/RegisterTypes.h"
-#include "vr/RegisterTypes.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/platform/RunModules.h"
+#include "ui/RegisterTypes.h"
+#include "vr/RegisterTypes.h"
 
 // A fresh run with the ride's types, small scenes from JSON text and clips made in code.
 class RideFixture : public EngineFixture {

@@ -1,4 +1,4 @@
-#include "ride/RideTypes.h"
+#include "ride/RegisterTypes.h"
 
 #include "engine/core/TypeBuilder.h"
 #include "ride/AudioMasterControll.h"
