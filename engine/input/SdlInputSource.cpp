@@ -70,6 +70,10 @@ void SdlInputSource::AddDevice(int deviceIndex) {
         d.controller = SDL_GameControllerOpen(deviceIndex);
         if (d.controller) {
             d.joystick = SDL_GameControllerGetJoystick(d.controller);
+            if (controllerMotion) {
+                SDL_GameControllerSetSensorEnabled(d.controller, SDL_SENSOR_GYRO, SDL_TRUE);
+                SDL_GameControllerSetSensorEnabled(d.controller, SDL_SENSOR_ACCEL, SDL_TRUE);
+            }
             const char* name = SDL_GameControllerName(d.controller);
             d.name = name ? name : "";
         }
@@ -284,6 +288,14 @@ void SdlInputSource::HandleEvent(const SDL_Event& e) {
                 fingers_.erase(it);
             break;
         }
+        case SDL_CONTROLLERSENSORUPDATE:
+            if (controllerMotion &&
+                (e.csensor.sensor == SDL_SENSOR_GYRO || e.csensor.sensor == SDL_SENSOR_ACCEL))
+                controllerMotion(e.csensor.sensor == SDL_SENSOR_GYRO,
+                                 e.csensor.timestamp_us ? e.csensor.timestamp_us
+                                                        : uint64_t(e.csensor.timestamp) * 1000,
+                                 e.csensor.data);
+            break;
         case SDL_JOYDEVICEADDED:
             if (opened_) AddDevice(e.jdevice.which);
             break;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <map>
 #include <set>
@@ -40,6 +41,12 @@ class SdlInputSource : public InputSource {
 
     // Stick values below this magnitude read 0.
     float deadZone = 0.1f;
+
+    // Each motion sample of a game controller (gyroscope in rad/s or accelerometer in m/s²,
+    // in the controller's axes, stamped in microseconds). Set before OpenDevices: controllers
+    // only report motion when asked to.
+    std::function<void(bool gyroscope, uint64_t timestampMicroseconds, const float* xyz)>
+        controllerMotion;
 
     // The engine's name for an SDL key ("" for keys it has no name for).
     static std::string KeyName(SDL_Keycode key);

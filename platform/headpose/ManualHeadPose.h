@@ -8,6 +8,11 @@ namespace platform {
 class ManualHeadPose : public HeadPoseSource {
   public:
     glm::quat Orientation(double) override { return rotation_; }
+    // A head set by hand is its own truth.
+    bool Truth(double, glm::quat& out) override {
+        out = rotation_;
+        return true;
+    }
 
     void SetRotation(const glm::quat& rotation) { rotation_ = rotation; }
     // Degrees: yaw about up, pitch about right (positive looks down), roll about forward.

@@ -3,30 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Math.h"
+#include "platform/headpose/GyroIntegrator.h"
 
 namespace platform {
-
-namespace {
-
-// Body-frame rotation vector (radians) taking a to b: b = a * exp(v).
-glm::vec3 BodyRotation(const glm::quat& a, const glm::quat& b) {
-    glm::quat d = glm::inverse(a) * b;
-    if (d.w < 0) d = -d;
-    const float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (s < 1e-9f) return glm::vec3(d.x, d.y, d.z) * 2.0f;
-    const float angle = 2.0f * std::atan2(s, d.w);
-    return glm::vec3(d.x, d.y, d.z) * (angle / s);
-}
-
-glm::quat Exp(const glm::vec3& v) {
-    const float angle = glm::length(v);
-    if (angle < 1e-9f) return glm::normalize(glm::quat(1.0f, v.x * 0.5f, v.y * 0.5f, v.z * 0.5f));
-    const glm::vec3 axis = v / angle;
-    const float h = angle * 0.5f;
-    return glm::quat(std::cos(h), axis * std::sin(h));
-}
-
-}  // namespace
 
 SimulatedImu::SimulatedImu(Trace trace, Settings settings)
     : trace_(std::move(trace)),
@@ -44,10 +23,11 @@ glm::quat SimulatedImu::Orientation(double timeSeconds) {
     while (double(samples_ + 1) * step <= timeSeconds + 1e-9) {
         const double t1 = double(samples_ + 1) * step;
         const double h = step / 2;
-        const glm::vec3 rate = BodyRotation(trace_(t1 - h), trace_(t1 + h)) / float(step);
+        const glm::vec3 rate =
+            GyroIntegrator::BodyRotation(trace_(t1 - h), trace_(t1 + h)) / float(step);
         const glm::vec3 measured =
             rate + bias + glm::vec3(noise_(rng_), noise_(rng_), noise_(rng_)) * noise;
-        estimate_ = glm::normalize(estimate_ * Exp(measured * float(step)));
+        estimate_ = glm::normalize(estimate_ * GyroIntegrator::Exp(measured * float(step)));
         ++samples_;
     }
     return estimate_;

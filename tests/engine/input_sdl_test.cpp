@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "tests/engine/EngineFixture.h"
 #include "engine/input/Input.h"
@@ -117,6 +119,30 @@ TEST_F(SdlInputTest, TextAndKeyNames) {
 
 // A game controller as SDL reports it (a virtual one, so no device is needed): its buttons and
 // sticks reach the engine under the names the joystick layer maps, and its name is listed.
+// A controller's motion samples go to whoever asked for them; other sensors do not.
+TEST_F(SdlInputTest, ControllerMotionSamplesReachTheirListener) {
+    std::vector<std::tuple<bool, uint64_t, float>> got;
+    sdl_->controllerMotion = [&](bool gyro, uint64_t us, const float* v) {
+        got.emplace_back(gyro, us, v[1]);
+    };
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERSENSORUPDATE;
+    e.csensor.sensor = SDL_SENSOR_GYRO;
+    e.csensor.timestamp_us = 1500000;
+    e.csensor.data[1] = -0.5f;
+    sdl_->HandleEvent(e);
+    e.csensor.sensor = SDL_SENSOR_ACCEL;
+    e.csensor.timestamp_us = 0;  // older SDL: only the millisecond stamp
+    e.csensor.timestamp = 1502;
+    e.csensor.data[1] = 9.8f;
+    sdl_->HandleEvent(e);
+    e.csensor.sensor = SDL_SENSOR_GYRO_L;
+    sdl_->HandleEvent(e);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::make_tuple(true, uint64_t(1500000), -0.5f));
+    EXPECT_EQ(got[1], std::make_tuple(false, uint64_t(1502000), 9.8f));
+}
+
 TEST_F(SdlInputTest, AGameControllerReadsAsJoystickButtonsAndAxes) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     const int index = SDL_JoystickAttachVirtual(
