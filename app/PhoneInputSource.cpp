@@ -31,7 +31,12 @@ float PhoneInputSource::HeadingFor(const engine::Quat& head) {
 void PhoneInputSource::Sample(const engine::InputSampleContext& context, engine::InputFrame& out) {
     if (inner_) inner_->Sample(context, out);
     out.gyroPresent = gyroPresent_;
-    if (!gyroPresent_ && head_) {
+    platform::HeadSensorReading reading;
+    if (sensors_ && clock_ && sensors_->Sensors(clock_(), reading)) {
+        // A head sensor with its own accelerometer and compass: they are the phone's.
+        out.acceleration = reading.accelerationG;
+        if (reading.hasHeading) out.magneticHeading = out.trueHeading = reading.headingDegrees;
+    } else if (!gyroPresent_ && head_) {
         const engine::Quat head = head_();
         out.acceleration = GravityFor(head);
         out.magneticHeading = out.trueHeading = HeadingFor(head);

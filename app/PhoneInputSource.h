@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/input/InputSource.h"
+#include "platform/headpose/HeadPoseSource.h"
 
 namespace app {
 
@@ -21,6 +22,13 @@ class PhoneInputSource : public engine::InputSource {
     PhoneInputSource(std::shared_ptr<engine::InputSource> inner, bool gyroPresent,
                      std::string gamepad, HeadFn head = {});
     void Sample(const engine::InputSampleContext& context, engine::InputFrame& out) override;
+    // A head sensor with an accelerometer and compass of its own feeds them in, read at the
+    // clock's time, as a phone's would.
+    void SetHeadSensors(std::shared_ptr<platform::HeadPoseSource> sensors,
+                        std::function<double()> clock) {
+        sensors_ = std::move(sensors);
+        clock_ = std::move(clock);
+    }
 
     // The accelerometer reading (in g, device frame) whose pitch and roll are the head's.
     static glm::vec3 GravityFor(const engine::Quat& head);
@@ -32,6 +40,8 @@ class PhoneInputSource : public engine::InputSource {
     bool gyroPresent_;
     std::string gamepad_;
     HeadFn head_;
+    std::shared_ptr<platform::HeadPoseSource> sensors_;
+    std::function<double()> clock_;
 };
 
 }  // namespace app

@@ -44,8 +44,13 @@
 #include "engine/render/RenderSystem.h"
 #include "events/UploadTally.h"
 #include "platform/PlatformModule.h"
+#include "platform/headpose/GamepadImu.h"
 #include "platform/headpose/HeadTracking.h"
+#include "platform/headpose/ImuRecorder.h"
+#include "platform/headpose/ImuTrace.h"
 #include "platform/headpose/ManualHeadPose.h"
+#include "platform/headpose/TraceImu.h"
+#include "platform/headpose/UdpImu.h"
 #include "ride/ControllCamera.h"
 #include "service/ServiceSettings.h"
 #include "service/ZelkorAPI.h"
@@ -286,10 +291,49 @@ bool Player::SetUp(std::string& error) {
 
     auto pose = std::make_shared<platform::ManualHeadPose>();
     pose_ = pose;
-    rt.Get<platform::HeadTracking>().SetSource(pose);
+    std::shared_ptr<platform::HeadPoseSource> head = pose;
+    if (!options_.imuTrace.empty()) {
+        auto trace = platform::ImuTrace::Load(options_.imuTrace, error);
+        if (!trace) return false;
+        auto replay = std::make_shared<platform::TraceImu>(std::move(*trace));
+        rt.GetLog().Info("head: replaying " + options_.imuTrace + " (" +
+                         std::to_string(replay->DurationSeconds()) + " s)");
+        head = replay;
+    } else if (options_.imuUdpPort > 0) {
+        auto udp = std::make_shared<platform::UdpImu>();
+        if (!udp->Open(options_.imuUdpPort, error)) return false;
+        engine::Runtime* r = &rt;
+        udp->report = [r](const std::string& line) { r->GetLog().Info(line); };
+        rt.GetLog().Info("head: phone sensors on UDP port " + std::to_string(udp->Port()));
+        head = udp;
+    } else if (options_.headGamepad) {
+        gamepad_ = std::make_shared<platform::GamepadImu>();
+        if (!window_)
+            rt.GetLog().Warning(
+                "head: a game controller is only read in the window; the head "
+                "stays still");
+        head = gamepad_;
+    }
+    if (!options_.recordImu.empty()) {
+        recorder_ = std::make_shared<platform::ImuRecorder>(head, options_.recordImu);
+        if (!recorder_->Open(error)) return false;
+        head = recorder_;
+    }
+    rt.Get<platform::HeadTracking>().SetSource(head);
     std::shared_ptr<engine::InputSource> inner;
     if (window_) {
         auto sdl = std::make_shared<engine::SdlInputSource>();
+        if (gamepad_) {
+            std::weak_ptr<platform::GamepadImu> pad = gamepad_;
+            sdl->controllerMotion = [pad](bool gyro, uint64_t us, const float* v) {
+                auto p = pad.lock();
+                if (!p) return;
+                if (gyro)
+                    p->AddGyro(double(us) * 1e-6, {v[0], v[1], v[2]});
+                else
+                    p->AddAccelerometer(double(us) * 1e-6, {v[0], v[1], v[2]});
+            };
+        }
         std::string why;
         if (!sdl->OpenDevices(why)) rt.GetLog().Warning("input devices: " + why);
         inner = sdl;
@@ -299,11 +343,16 @@ bool Player::SetUp(std::string& error) {
         inner = scripted;
         scripted_ = scripted;
     }
-    rt.Get<engine::Input>().SetSource(
+    auto phone =
         std::make_shared<PhoneInputSource>(inner, !options_.noGyro, options_.gamepad, [&rt] {
             return rt.Get<platform::HeadTracking>().Source().Orientation(
                 rt.GetTime().realtimeSinceStartup);
-        }));
+        });
+    if (head != pose) {
+        engine::Runtime* r = &rt;
+        phone->SetHeadSensors(head, [r] { return r->GetTime().realtimeSinceStartup; });
+    }
+    rt.Get<engine::Input>().SetSource(phone);
 
     if (options_.viewer != "autopilot") {
         auto script = ViewerScript::Load(options_.viewer, error);
@@ -769,6 +818,9 @@ void Player::PrintEnd(ExitReason::Kind reason, const std::string& why) {
                   options_.rides == 1 ? "" : "s", rt.GetTime().time, frames_, wallSeconds_);
     std::printf("%s\n", head);
     if (logFile_) logFile_->WriteProgress(head);
+    if (recorder_)
+        std::printf("  %-14s %s (%lld rows)\n", "sensor trace", options_.recordImu.c_str(),
+                    recorder_->Rows());
     if (options_.outDir.empty()) {
         std::printf("  no files written (--out names a folder for them)\n");
         std::fflush(stdout);
@@ -837,6 +889,10 @@ int Player::RunLoop() {
     if (const int lost = rt.ClassState<events::UploadTally>().eventsLost; lost > 0) {
         reason = ExitReason::kEventsLost;
         why = std::to_string(lost) + " usage events could not be written at quit";
+    }
+    if (recorder_) {
+        std::string error;
+        if (!recorder_->Close(error)) rt.GetLog().Error(error);
     }
     WriteOutputs(reason);
     PrintEnd(reason, why);

@@ -20,8 +20,10 @@ class SdlInputSource;
 }  // namespace engine
 
 namespace platform {
+class GamepadImu;
+class ImuRecorder;
 class ManualHeadPose;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -93,6 +95,8 @@ class Player {
     std::unique_ptr<engine::FrameCapture> capture_;  // after the sheet its encoder feeds
     std::unique_ptr<ViewerScript> script_;
     std::shared_ptr<platform::ManualHeadPose> pose_;
+    std::shared_ptr<platform::ImuRecorder> recorder_;  // --record-imu
+    std::shared_ptr<platform::GamepadImu> gamepad_;    // --head gamepad
     std::shared_ptr<engine::ScriptedInput> scripted_;  // headless
     std::shared_ptr<engine::SdlInputSource> sdl_;      // window
 

@@ -95,7 +95,9 @@ std::string PlayerOptions::Usage() {
            "                 [--rides N] [--max-seconds S] [--language NAME]\n"
            "                 [--width W] [--height H] [--dpi D] [--no-gyro] [--gamepad NAME]\n"
            "                 [--diagnostics]\n"
-           "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n";
+           "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n"
+           "                 [--imu-trace FILE | --imu-udp PORT | --head gamepad]\n"
+           "                 [--record-imu FILE]\n";
 }
 
 bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, std::string& error) {
@@ -191,6 +193,24 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
           "a whole number"}},
         {"--out", {text(o.outDir), "a folder"}},
         {"--frame-every", {positiveReal(o.frameEverySeconds), "a positive number of seconds"}},
+        {"--imu-trace", {text(o.imuTrace), "a trace file"}},
+        {"--imu-udp",
+         {Handler([&](const std::string& v) {
+              return ToInt(v, o.imuUdpPort) && o.imuUdpPort > 0 && o.imuUdpPort <= 65535;
+          }),
+          "a UDP port (1-65535)"}},
+        {"--record-imu", {text(o.recordImu), "a file"}},
+        {"--head",
+         {Handler([&](const std::string& v) {
+              if (v == "viewer")
+                  o.headGamepad = false;
+              else if (v == "gamepad")
+                  o.headGamepad = true;
+              else
+                  return false;
+              return true;
+          }),
+          "viewer or gamepad"}},
     };
     bool sawMax = false, sawSeed = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -238,6 +258,10 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
     }
     if (o.fixedStep > 1.0) {
         error = "--fixed-step must be at most 1 second";
+        return std::nullopt;
+    }
+    if (int(!o.imuTrace.empty()) + int(o.imuUdpPort > 0) + int(o.headGamepad) > 1) {
+        error = "--imu-trace, --imu-udp and --head gamepad each drive the head: give one";
         return std::nullopt;
     }
     // A half-configured service is a mistake, not a reason to fall back to the embedded one.

@@ -32,6 +32,12 @@ struct PlayerOptions {
     bool noGyro = false;
     bool diagnostics = false;  // the frame-rate read-out and the console from the start
     std::string gamepad;
+    // The head sensor: the viewer (autopilot, script or mouse), a recorded trace, a phone
+    // streaming over UDP; and a file to record whichever it is into.
+    bool headGamepad = false;  // --head gamepad: a game controller's gyroscope
+    std::string imuTrace;
+    int imuUdpPort = -1;
+    std::string recordImu;
     double fixedStep = 1.0 / 60.0;
     unsigned seed = 1;
     std::string outDir;

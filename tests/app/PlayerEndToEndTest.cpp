@@ -1,8 +1,10 @@
 // The player as a person runs it, headless, against the local service: start scene to the
 // advert interlude and back, twice, then with the service away and back.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
 #include "engine/audio/WavReader.h"
+#include "platform/headpose/ImuTrace.h"
 
 extern char** environ;
 
@@ -374,6 +377,89 @@ TEST_F(PlayerEndToEnd, WithoutAGyroscopeTheRideEndsAndGazeAloneRestartsIt) {
                                                "stage 4 of 5", "stage 5 of 5", "ride restarted",
                                                "stage 1 of 5"};
     EXPECT_EQ(runLines, expected);
+}
+
+// The head driven by a committed sensor trace (an autopilot ride recorded with --record-imu)
+// instead of the viewer: the ride completes every stage as it did when it was recorded.
+TEST_F(PlayerEndToEnd, ARideReplayedFromARecordedSensorTraceCompletes) {
+    StartService();
+    const std::string trace = Assets() + "/traces/autopilot-ride.csv";
+    ASSERT_EQ(RunPlayer("trace", {"--imu-trace", trace, "--frame-every", "1000"}), 0);
+    std::ifstream in(root_ / "trace" / "summary.json");
+    const std::string summary((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(summary.find("\"rides\": 1"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"stagesEnded\": 5"), std::string::npos) << summary;
+    std::ifstream logIn(root_ / "trace" / "engine.log");
+    const std::string log((std::istreambuf_iterator<char>(logIn)), {});
+    EXPECT_NE(log.find("head: replaying " + trace), std::string::npos);
+}
+
+// A phone on the network, stood in for by the sender script: its turn reaches the head, and
+// the broken lines it mixes in are counted, not fatal.
+TEST_F(PlayerEndToEnd, APhoneStreamingOverUdpTurnsTheHead) {
+    StartService();
+    int port = 0;
+    {  // a free UDP port, handed to the player
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::close(s);
+    }
+    const std::string script = Assets() + "/../tools/imu_udp_send.py";
+    std::vector<std::string> args = {
+        "/usr/bin/python3", script, std::to_string(port), "--seconds", "6",
+        "--yaw-rate",       "30",   "--garbage",          "20"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t sender = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&sender, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const fs::path recorded = root_ / "udp-trace.csv";
+    // Game time runs faster than the wall clock headless: a long limit keeps the player
+    // listening while the sender streams.
+    const int code = RunPlayer("udp",
+                               {"--imu-udp", std::to_string(port), "--record-imu",
+                                recorded.string(), "--max-seconds", "40", "--frame-every", "1000"},
+                               3);
+    int status = 0;
+    waitpid(sender, &status, 0);
+    ASSERT_EQ(code, 3);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string error;
+    auto trace = platform::ImuTrace::Load(recorded.string(), error);
+    ASSERT_TRUE(trace) << error;
+    double yaw = 0;  // what the head turned, in degrees, right positive
+    for (size_t i = 1; i < trace->samples.size(); ++i)
+        yaw += trace->samples[i].gyroRadiansPerSecond.y * 57.29578 *
+               (trace->samples[i].timeSeconds - trace->samples[i - 1].timeSeconds);
+    EXPECT_GT(yaw, 10.0) << "the phone's turn reached the head";
+    EXPECT_LT(yaw, 6 * 30 + 1.0);
+    EXPECT_TRUE(trace->hasAcceleration && trace->hasHeading);
+    std::ifstream logIn(root_ / "udp" / "engine.log");
+    const std::string log((std::istreambuf_iterator<char>(logIn)), {});
+    EXPECT_NE(log.find("head: phone sensors on UDP port " + std::to_string(port)),
+              std::string::npos);
+    // The source reports its rate and what it dropped: the sender's broken lines among them.
+    bool heard = false, dropped = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("phone sensors: ");
+        if (at == std::string::npos) continue;
+        heard |= line.compare(at + 15, 2, "0 ") != 0;
+        dropped |= line.find(", 0 malformed") == std::string::npos;
+    }
+    EXPECT_TRUE(heard) << log;
+    EXPECT_TRUE(dropped);
 }
 
 }  // namespace

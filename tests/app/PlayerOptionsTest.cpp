@@ -49,7 +49,11 @@ TEST(PlayerOptions, DefaultsAndValues) {
                "--frame-every",
                "0.5",
                "--fixed-step",
-               "0.02"},
+               "0.02",
+               "--imu-udp",
+               "5555",
+               "--record-imu",
+               "run.csv"},
               error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->mode, PlayerOptions::Mode::kHeadless);
@@ -64,6 +68,11 @@ TEST(PlayerOptions, DefaultsAndValues) {
     EXPECT_EQ(o->seed, 7u);
     EXPECT_DOUBLE_EQ(o->frameEverySeconds, 0.5);
     EXPECT_DOUBLE_EQ(o->fixedStep, 0.02);
+    EXPECT_EQ(o->imuUdpPort, 5555);
+    EXPECT_EQ(o->recordImu, "run.csv");
+    o = Parse({"--head", "gamepad"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headGamepad);
 }
 
 TEST(PlayerOptions, BadUsageNamesTheProblem) {
@@ -89,6 +98,10 @@ TEST(PlayerOptions, BadUsageNamesTheProblem) {
          "Italian, Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese, Romanian, "
          "Russian, SerboCroatian, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, "
          "Vietnamese, ChineseSimplified, ChineseTraditional, Unknown"},
+        {{"--imu-udp", "70000"}, "--imu-udp takes a UDP port (1-65535), not '70000'"},
+        {{"--head", "mouse"}, "--head takes viewer or gamepad, not 'mouse'"},
+        {{"--imu-trace", "t.csv", "--head", "gamepad"},
+         "--imu-trace, --imu-udp and --head gamepad each drive the head: give one"},
     };
     for (const auto& c : cases) {
         std::string error;

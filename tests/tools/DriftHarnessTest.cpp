@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Math.h"
+#include "platform/headpose/ImuTrace.h"
+#include "platform/headpose/TraceImu.h"
 #include "tools/drift/DriftRun.h"
 #include "tools/drift/DriftTraces.h"
 
@@ -56,6 +59,26 @@ TEST(DriftRun, WithoutAntiDriftTheViewDriftsAtTheGyroscopeBias) {
     const auto r = drift::DriftRun::Run(drift::DriftTraces::Simulate("still"), o);
     EXPECT_NEAR(r.errorAt60s, 30.0f, 0.5f);  // 0.5 deg/s
     EXPECT_TRUE(std::isnan(r.errorAt600s));
+}
+
+// A committed recording of the simulated phone (a 3 deg/s turn after a 10 s rest, written by
+// waspparty-drift --record) replays through the rig as the live simulation ran: the turn is
+// kept, the rest's drift learned.
+TEST(DriftRun, ARecordedTraceReplaysThroughTheRig) {
+    const char* assets = std::getenv("WASP_ASSETS");
+    const std::string path = std::string(assets ? assets : "assets") + "/traces/sim-turn3.csv";
+    std::string error;
+    auto trace = platform::ImuTrace::Load(path, error);
+    ASSERT_TRUE(trace) << error;
+    ASSERT_TRUE(trace->hasTruth && trace->hasAcceleration && trace->hasHeading);
+    auto replay = std::make_shared<platform::TraceImu>(std::move(*trace));
+    drift::DriftRun::Options o;
+    o.seconds = replay->DurationSeconds();
+    const auto r = drift::DriftRun::Run(replay, o);
+    ASSERT_EQ(r.turns.size(), 1u);
+    EXPECT_NEAR(r.turns[0].trueDegrees, 60.0f, 2.0f);  // the eased ends count as rest
+    EXPECT_GT(r.turns[0].Kept(), 0.98f);
+    EXPECT_NEAR(r.driftEstimate, 0.5f, 0.02f);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // waspparty-drift: runs head motions through the real rig and prints, for anti-drift off, on,
 // and on with the compass, the yaw error of the view at 10 s, 60 s and 10 min and the share of
 // each real turn the view kept.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/headpose/ImuRecorder.h"
+#include "platform/headpose/ImuTrace.h"
+#include "platform/headpose/TraceImu.h"
 #include "tools/drift/DriftRun.h"
 #include "tools/drift/DriftTraces.h"
 
@@ -14,8 +19,9 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: waspparty-drift [--seconds S] [--markdown] TRACE...\n"
-                 "TRACE is a built-in motion or 'all':");
+                 "usage: waspparty-drift [--seconds S] [--markdown] [--record FILE] TRACE...\n"
+                 "TRACE is a sensor trace file (CSV, see the README), 'all' or a built-in "
+                 "motion:");
     for (const auto& n : drift::DriftTraces::Names()) std::fprintf(stderr, " %s", n.c_str());
     std::fprintf(stderr, "\n");
 }
@@ -45,6 +51,7 @@ std::string Turns(const std::vector<drift::DriftTurn>& turns) {
 int main(int argc, char** argv) {
     double seconds = 600;
     bool markdown = false;
+    std::string record;  // the first run's sensors, written as a trace
     std::vector<std::string> traces;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -55,6 +62,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "waspparty-drift: --seconds takes a positive number\n");
                 return 2;
             }
+        } else if (a == "--record" && i + 1 < argc) {
+            record = argv[++i];
         } else if (a == "--markdown") {
             markdown = true;
         } else if (a == "--help" || a == "-h") {
@@ -81,16 +90,49 @@ int main(int argc, char** argv) {
                                       drift::DriftMode::kCompass};
     for (const std::string& name : traces) {
         for (drift::DriftMode mode : modes) {
-            auto source = drift::DriftTraces::Simulate(name);
+            std::shared_ptr<platform::HeadPoseSource> source = drift::DriftTraces::Simulate(name);
+            double length = seconds;
             if (!source) {
-                std::fprintf(stderr, "waspparty-drift: no trace named '%s'\n", name.c_str());
-                Usage();
-                return 2;
+                std::string error;
+                auto trace = platform::ImuTrace::Load(name, error);
+                if (!trace) {
+                    std::fprintf(stderr, "waspparty-drift: %s\n", error.c_str());
+                    Usage();
+                    return 2;
+                }
+                if (!trace->hasTruth) {
+                    std::fprintf(stderr,
+                                 "waspparty-drift: %s has no true orientation (true_w ...) to "
+                                 "measure against\n",
+                                 name.c_str());
+                    return 2;
+                }
+                auto replay = std::make_shared<platform::TraceImu>(std::move(*trace));
+                length = std::min(seconds, replay->DurationSeconds());
+                source = replay;
+            }
+            std::shared_ptr<platform::ImuRecorder> recorder;
+            if (!record.empty()) {
+                recorder = std::make_shared<platform::ImuRecorder>(source, record);
+                std::string error;
+                if (!recorder->Open(error)) {
+                    std::fprintf(stderr, "waspparty-drift: %s\n", error.c_str());
+                    return 2;
+                }
+                source = recorder;
+                record.clear();
             }
             drift::DriftRun::Options o;
             o.mode = mode;
-            o.seconds = seconds;
+            o.seconds = length;
             const drift::DriftResult r = drift::DriftRun::Run(source, o);
+            if (recorder) {
+                std::string error;
+                if (!recorder->Close(error)) {
+                    std::fprintf(stderr, "waspparty-drift: %s\n", error.c_str());
+                    return 1;
+                }
+            }
             if (markdown)
                 std::printf("| %s | %s | %s | %s | %s | %s |\n", name.c_str(),
                             drift::DriftRun::ModeName(mode), Degrees(r.errorAt10s).c_str(),
