@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 RUN_ARGS ?= --headless --width 960 --height 540 --out out
 
-.PHONY: run test build deps configure bench fuzz soak clean package
+.PHONY: run test build deps configure bench fuzz soak clean package assets
 
 # `make run` builds only the player and what it links; `make test` builds everything else.
 # make's own directory lines are left out (cmake runs make below us); the progress count stays.
@@ -64,6 +64,12 @@ fuzz: deps
 RIDES ?= 30
 soak: build
 	RIDES=$(RIDES) PLAYER=$(BUILD_DIR)/app/waspparty bash tools/soak.sh
+
+# Rewrites the models we ship (assets/models) and the import tests' fixture models from the
+# generators under tools/assetgen; the output is committed, and the same run gives the same bytes.
+assets:
+	python3 tools/assetgen/make_assets.py
+	python3 tools/assetgen/fixtures.py
 
 clean:
 	rm -rf build

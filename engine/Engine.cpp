@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/imgui/GuiModule.h"
 #include "engine/input/InputModule.h"
+#include "engine/model/ModelModule.h"
 #include "engine/particles/ParticlesModule.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
@@ -54,6 +55,7 @@ ModuleList Engine::Modules() {
         std::make_shared<PhysicsModule>(),    // 3. contacts
         std::make_shared<AnimModule>(),       // 7. clip players
         std::make_shared<RenderModule>(),     // 9. cameras draw
+        std::make_shared<ModelModule>(),      // models: loaders and skinned meshes, after render
         std::make_shared<ParticlesModule>(),  // 7. particles, after the clips; drawn in camera
         std::make_shared<CanvasModule>(),     // 9. canvases, in camera and over the cameras
         std::make_shared<GuiModule>(),        // 10. GUI pass; drawn over the canvases

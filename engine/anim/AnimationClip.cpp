@@ -291,7 +291,32 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(AssetStore& store, const std:
     std::string text;
     if (!store.ReadText(path, text, error)) return nullptr;
     std::string name = std::filesystem::path(path).stem().string();
-    return Parse(text, store.GetRuntime().Types(), name, error);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) return error = "malformed JSON", nullptr;
+    auto clip = FromJson(j, store.GetRuntime().Types(), name, error);
+    if (!clip || !j.contains("include")) return clip;
+    // The curves of other clips (a model's animations) below a path, so a cue clip keeps its
+    // own name, length and events while a model's limbs move with it.
+    const nlohmann::json& inc = j["include"];
+    if (!inc.is_array()) return error = "\"include\" must be an array", nullptr;
+    for (size_t i = 0; i < inc.size(); ++i) {
+        const std::string label = "include " + std::to_string(i) + ": ";
+        const nlohmann::json& e = inc[i];
+        if (!e.is_object() || !e.contains("clip") || !e["clip"].is_string())
+            return error = label + "needs a \"clip\" path", nullptr;
+        std::string below;
+        if (e.contains("path")) {
+            if (!e["path"].is_string()) return error = label + "\"path\" must be a string", nullptr;
+            below = e["path"].get<std::string>();
+        }
+        auto other = store.Load<AnimationClip>(e["clip"].get<std::string>());
+        if (!other) return error = label + "clip '" + e["clip"].get<std::string>() + "' did not load", nullptr;
+        for (ClipCurve c : other->Curves()) {
+            if (!below.empty()) c.path = c.path.empty() ? below : below + "/" + c.path;
+            clip->AddCurve(std::move(c));
+        }
+    }
+    return clip;
 }
 
 }  // namespace engine

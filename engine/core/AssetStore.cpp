@@ -1,5 +1,6 @@
 #include "engine/core/AssetStore.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,14 +56,48 @@ std::string AssetStore::Key(std::type_index type, const std::string& path) {
     return std::string(type.name()) + "|" + path;
 }
 
+void AssetStore::RegisterContainer(const std::string& extension, ContainerReader reader) {
+    std::string ext = extension;
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    containers_[ext] = std::move(reader);
+}
+
+bool AssetStore::ReadContainer(const std::string& file, std::string& error) {
+    if (auto it = containersRead_.find(file); it != containersRead_.end()) {
+        error = it->second;
+        return error.empty();
+    }
+    std::string ext = std::filesystem::path(file).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto reader = containers_.find(ext);
+    if (reader == containers_.end()) {
+        error = "no reader for " + (ext.empty() ? std::string("files without an extension")
+                                                : "'" + ext + "' files");
+    } else {
+        // Marked first, so a part that names its own file cannot loop.
+        containersRead_[file] = "read while being read";
+        if (!reader->second(*this, file, error) && error.empty()) error = "not read";
+    }
+    containersRead_[file] = error;
+    return error.empty();
+}
+
 std::shared_ptr<void> AssetStore::LoadErased(std::type_index type, const std::string& path) {
     std::string key = Key(type, path);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     if (failed_.count(key)) return nullptr;
-    auto loader = loaders_.find(type);
     std::string error;
     std::shared_ptr<void> asset;
-    if (loader == loaders_.end())
+    auto loader = loaders_.find(type);
+    if (size_t hash = path.find('#'); hash != std::string::npos) {
+        const std::string file = path.substr(0, hash);
+        if (!ReadContainer(file, error)) {
+        } else if (auto it = cache_.find(key); it != cache_.end()) {
+            return it->second;
+        } else {
+            error = file + " has no part '" + path.substr(hash + 1) + "' of this kind";
+        }
+    } else if (loader == loaders_.end())
         error = "no loader for this kind of asset";
     else
         asset = loader->second(*this, path, error);

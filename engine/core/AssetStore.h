@@ -16,6 +16,11 @@ class Runtime;
 // has one loader; a failed load logs one line naming the asset and reads as empty.
 class AssetStore {
 public:
+    // A file that holds several assets ("models/a.gltf"): reading it Puts each part under
+    // "file#part". Loading "file#part" of any type reads the file once first.
+    using ContainerReader =
+        std::function<bool(AssetStore&, const std::string& file, std::string& error)>;
+
     template <class T>
     using Loader = std::function<std::shared_ptr<T>(AssetStore&, const std::string& path,
                                                     std::string& error)>;
@@ -51,9 +56,18 @@ public:
     void Put(const std::string& path, std::shared_ptr<T> asset) {
         cache_[Key(std::type_index(typeid(T)), path)] = std::move(asset);
     }
+    // Only what is already loaded or Put; null otherwise, and nothing is logged.
+    template <class T>
+    std::shared_ptr<T> Find(const std::string& path) const {
+        auto it = cache_.find(Key(std::type_index(typeid(T)), path));
+        return it == cache_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+    }
+    // `extension` with its dot (".gltf"); the case of the file name does not matter.
+    void RegisterContainer(const std::string& extension, ContainerReader reader);
     void ClearCache() {
         cache_.clear();
         failed_.clear();
+        containersRead_.clear();
     }
 
 private:
@@ -61,12 +75,16 @@ private:
         std::function<std::shared_ptr<void>(AssetStore&, const std::string&, std::string&)>;
     static std::string Key(std::type_index type, const std::string& path);
     std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path);
+    bool ReadContainer(const std::string& file, std::string& error);
 
     Runtime& runtime_;
     std::string root_;
     std::unordered_map<std::type_index, ErasedLoader> loaders_;
     std::unordered_map<std::string, std::shared_ptr<void>> cache_;
     std::unordered_set<std::string> failed_;
+    std::unordered_map<std::string, ContainerReader> containers_;
+    // File -> why reading it failed ("" when it was read).
+    std::unordered_map<std::string, std::string> containersRead_;
 };
 
 }  // namespace engine

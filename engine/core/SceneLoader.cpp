@@ -72,6 +72,7 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         !document["objects"].is_array())
         return fail("", "expected an object with an \"objects\" array");
     const nlohmann::json& objects = document["objects"];
+    const size_t base = made.size();  // a model's objects follow those of the file placing it
 
     // Pass 1: objects with their names, ids and transform kinds.
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -114,7 +115,7 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
     // Pass 2: parents.
     for (size_t i = 0; i < objects.size(); ++i) {
         const nlohmann::json& e = objects[i];
-        SceneObject* o = made[i];
+        SceneObject* o = made[base + i];
         if (e.contains("parent") && !e["parent"].is_null()) {
             if (!e["parent"].is_number_integer())
                 return fail(ObjectLabel(e, i), "\"parent\" must be an object id or null");
@@ -145,7 +146,7 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
             if (type->isTransform)
                 return fail(ObjectLabel(e, i),
                             "component " + typeName + ": transforms go under \"transform\"");
-            Component* made_c = made[i]->AddComponent(*type);
+            Component* made_c = made[base + i]->AddComponent(*type);
             if (!made_c)
                 return fail(ObjectLabel(e, i), "component " + typeName + " cannot be made");
             if (c.contains("enabled")) {
@@ -159,7 +160,7 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
     // Pass 4: fields, now that every object and component exists.
     for (size_t i = 0; i < objects.size(); ++i) {
         const nlohmann::json& e = objects[i];
-        SceneObject* o = made[i];
+        SceneObject* o = made[base + i];
         if (e.contains("transform")) {
             Transform& t = o->GetTransform();
             std::string why;
@@ -184,8 +185,22 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         if (e.contains("active")) {
             if (!e["active"].is_boolean())
                 return fail(ObjectLabel(e, i), "\"active\" must be true or false");
-            made[i]->SetActive(e["active"].get<bool>());
+            made[base + i]->SetActive(e["active"].get<bool>());
         }
+    }
+    // Pass 6: models ("model": "models/guest.gltf") as object trees below their objects.
+    const std::vector<SceneObject*> own(made.begin() + base, made.begin() + base + objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& e = objects[i];
+        if (!e.contains("model")) continue;
+        if (!e["model"].is_string() || e["model"].get<std::string>().empty())
+            return fail(ObjectLabel(e, i), "\"model\" must be a model file's path");
+        const std::string model = e["model"].get<std::string>();
+        auto tree = runtime.Assets().Load<Template>(model + "#scene");
+        if (!tree) return fail(ObjectLabel(e, i), "model '" + model + "' did not load");
+        std::string why;
+        if (!Build(runtime, tree->Document(), model, &own[i]->GetTransform(), made, why))
+            return fail(ObjectLabel(e, i), why);
     }
     return true;
 }

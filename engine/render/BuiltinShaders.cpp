@@ -64,6 +64,7 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec2 vUv;
+out vec4 vColor;
 out vec3 vNormal;
 out vec3 vWorldPosition;
 void main() {
@@ -71,6 +72,7 @@ void main() {
     vWorldPosition = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+    vColor = aColor;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -90,12 +92,13 @@ uniform vec3 uSpotColor[kMaxSpots];
 uniform float uSpotRange[kMaxSpots];
 uniform float uSpotCosHalfAngle[kMaxSpots];
 in vec2 vUv;
+in vec4 vColor;
 in vec3 vNormal;
 in vec3 vWorldPosition;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec4 base = _Color * texture(_MainTex, vUv);
+    vec4 base = _Color * vColor * texture(_MainTex, vUv);
     vec3 light = uAmbientColor;
     if (dot(uLightDirection, uLightDirection) > 0.0) {
         light += uLightColor * max(dot(n, -normalize(uLightDirection)), 0.0);

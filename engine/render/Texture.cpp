@@ -19,14 +19,16 @@ RenderStatus MakeStorage(int width, int height, const void* pixels, Texture::Fil
     glGenTextures(1, &id);
     if (id == 0) return RenderStatus::Failure("glGenTextures gave no texture");
     glBindTexture(GL_TEXTURE_2D, id);
-    const GLint f = filter == Texture::Filter::kLinear ? GL_LINEAR : GL_NEAREST;
+    const GLint f = filter == Texture::Filter::kNearest ? GL_NEAREST : GL_LINEAR;
+    const bool mips = filter == Texture::Filter::kMipmapped;
     const GLint w = wrap == Texture::Wrap::kRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (mips && pixels) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!WASP_GL_CHECK("Texture upload")) {
         glDeleteTextures(1, &id);

@@ -16,7 +16,8 @@ namespace engine {
 // bind or destroy.
 class Texture {
   public:
-    enum class Filter { kLinear, kNearest };
+    // kMipmapped: linear, with a mipmap chain made on upload (for pictures seen small).
+    enum class Filter { kLinear, kNearest, kMipmapped };
     enum class Wrap { kClamp, kRepeat };
 
     Texture() = default;
