@@ -74,10 +74,30 @@ def curve(path, field, keys, component="Transform"):
     return {"path": path, "component": component, "field": field, "keys": keys}
 
 
+# The guests' limbs: each guest clip takes one move of models/guests/moves.gltf (made by
+# tools/assetgen/make_assets.py) below the "Body" pivot, keeping its own length and events.
+GUEST_MOVES = {
+    "blow_up_petard": "scream", "blow_up_petard_1": "scream",
+    "coming_guy_1": "walk", "coming_guy_1_idle": "idle", "coming_guy_1_part2": "walk",
+    "coming_guy_2": "walk", "coming_guy_2_idle": "idle", "coming_guy_2_part2": "walk",
+    "falling_guy_with_stick": "fall", "girl_1": "swat", "girl_1_idle": "idle",
+    "girl_1_idle0": "idle", "girl_sit": "sit", "girl_sit_idle": "sit_idle",
+    "girl_sit_idle_nuts": "sit_idle", "girl_sit_nuts": "sit", "girl_sit_react": "sit_react",
+    "girl_sit_react_nuts": "sit_react", "girl_with_paper": "swat",
+    "girl_with_paper_idle": "idle", "guy_dance": "dance", "guy_dance_konfeti": "dance",
+    "guy_with_paper": "swat", "guy_with_stick": "swat", "paper_guy_stand": "idle",
+    "petard_idle": "look", "petard_idle1": "laugh", "running_guy_full": "run",
+    "running_guy_stand": "idle", "stealing_guy": "grab", "stealing_guy_idle": "idle",
+}
+
+
 def clip(file, name, length, curves=(), events=(), wrap="once"):
     data = {"name": name, "length": length, "wrap": wrap, "curves": list(curves),
             "events": [dict(time=t, method=m, **({"arg": a} if a is not None else {}))
                        for (t, m, a) in events]}
+    if file in GUEST_MOVES:
+        data["include"] = [{"clip": f"models/guests/moves.gltf#anim/{GUEST_MOVES[file]}",
+                            "path": "Body"}]
     write(f"{CLIPS}/{file}.json", data)
     return {"asset": f"{CLIPS}/{file}.json"}
 
@@ -385,13 +405,16 @@ def build():
     canvas = s.add("GazeCanvas", parent=ui_cam, position=[0, 0, 1.5], scale=[0.002, 0.002, 0.002],
                    components=[comp("Canvas", renderMode=1)])
     progress = s.add("Progress", parent=canvas, active=False, components=[
-        comp("Image", type=1, fillMethod=4, color=[1, 0.9, 0.2, 0.9])])
+        comp("Image", type=1, fillMethod=4, color=[1, 0.85, 0.25, 1],
+             sprite={"asset": "textures/ride/dwell_ring.png"})])
     angry = s.add("AngryEmotion", parent=rig, position=[0, 0.4, 2.0], components=[
         comp("ParticleSystem", playOnStart=False, emissionRate=0, lifetime=1.5, startSpeed=0.3,
-             startSize=0.25, startColor=[1, 0.2, 0.1, 1], shapeAngle=5)])
+             startSize=0.35, startColor=[1, 1, 1, 1], shapeAngle=5,
+             texture={"asset": "textures/ride/angry.png"})])
     candy_emo = s.add("CandyEmotion", parent=rig, position=[0, 0.5, 2.0], components=[
         comp("ParticleSystem", playOnStart=False, emissionRate=0, lifetime=1.5, startSpeed=0.3,
-             startSize=0.3, startColor=[1, 0.3, 0.6, 1], shapeAngle=5)])
+             startSize=0.4, startColor=[1, 1, 1, 1], shapeAngle=5,
+             texture={"asset": "textures/ride/candy.png"})])
     cloud = s.add("Cloud", parent=rig, position=[0, 0.3, 2.2], components=[
         comp("ParticleSystem", playOnStart=False, emissionRate=0, lifetime=1.0, startSpeed=0.5,
              startSize=0.6, startColor=[0.8, 0.8, 0.8, 0.7], shapeAngle=60)])
@@ -403,36 +426,39 @@ def build():
     arrow_pivot = s.add("Arrow", parent=marker, position=[0, -0.3, 1])
     s.add("Arrow", parent=arrow_pivot, scale=[0.03, 0.03, 0.2], components=mesh("box", "marker"))
 
-    # The house.
-    s.add("Floor", position=[0, 0, 0], scale=[2, 1, 2], components=mesh("plane", "floor") +
-          [comp("BoxCollider", size=[10, 0.02, 10])])
-    s.add("Ceiling", position=[0, 4, 0], euler=[180, 0, 0], scale=[2, 1, 2],
-          components=mesh("plane", "ceiling"))
+    # The house: the room's surfaces and furniture are a model (tools/assetgen/house.py); the
+    # boxes keep the colliders.
+    s.add("House", components=[])
+    s.objects[-1]["model"] = "models/house/party_room.gltf"
+    s.add("Floor", position=[0, 0, 0], scale=[2, 1, 2],
+          components=[comp("BoxCollider", size=[10, 0.02, 10])])
+    s.add("Ceiling", position=[0, 4, 0], euler=[180, 0, 0], scale=[2, 1, 2])
     for name, pos, scale in [("WallNorth", [0, 2, 10], [20, 4, 0.2]),
                              ("WallSouth", [0, 2, -10], [20, 4, 0.2]),
                              ("WallEast", [10, 2, 0], [0.2, 4, 20]),
                              ("WallWest", [-10, 2, 0], [0.2, 4, 20])]:
-        s.add(name, position=pos, scale=scale, components=mesh("box", "wall") +
-              [comp("BoxCollider")])
+        s.add(name, position=pos, scale=scale, components=[comp("BoxCollider")])
     table = s.add("Table", position=[-1, 0, -1.5])
     s.add("TableTop", parent=table, position=[0, 0.75, 0], scale=[2.0, 0.08, 1.2],
           components=mesh("box", "wood"))
     for i, (x, z) in enumerate([(-0.9, -0.5), (0.9, -0.5), (-0.9, 0.5), (0.9, 0.5)]):
         s.add(f"TableLeg{i}", parent=table, position=[x, 0.37, z], scale=[0.08, 0.74, 0.08],
               components=mesh("box", "wood"))
-    tree = s.add("Tree", position=[-7.5, 0, 7.5])
-    s.add("Trunk", parent=tree, position=[0, 0.4, 0], scale=[0.3, 0.4, 0.3],
-          components=mesh("cylinder", "wood"))
-    for i, (y, r) in enumerate([(1.2, 1.6), (2.0, 1.2), (2.7, 0.8)]):
-        s.add(f"Crown{i}", parent=tree, position=[0, y, 0], scale=[r, 0.9, r],
-              components=mesh("sphere", "tree"))
+    s.add("Tree", position=[-7.5, 0, 7.5])  # the model's fir stands here
     door = s.add("Door", position=[7, 1.1, 9.8], scale=[1.2, 2.2, 0.1],
                  components=mesh("box", "wood") + [player(pclips["Door"])])
     s.add("DoorTrigger", position=[7, 1.1, 8.5], components=[
         comp("BoxCollider", isTrigger=True, size=[2, 2.2, 1]), comp("LayerSwitcher")])
 
-    # Guests: a holder at the spot, a "Body" pivot the clips move, a torso and a head.
-    shirts = ["shirt_red", "shirt_blue", "shirt_green", "dress_pink", "dress_violet"]
+    # Guests: a holder at the spot and a "Body" pivot the clips move, which places the
+    # guest's model (its joints move with the clip's included move).
+    looks = {
+        "guyWithStick": "guy_red", "guyWithPaper": "guy_blue", "runningGuy": "guy_green",
+        "stealingGuy": "guy_orange", "comingGuy1": "guy_purple", "comingGuy2": "guy_teal",
+        "konfetiGuy": "guy_party", "sittingGirl": "girl_pink", "girl1": "girl_violet",
+        "sittingGirl_Nuts": "girl_green", "paperGirl": "girl_blue", "petardGuy": "guy_grey",
+        "petardGuy1": "guy_blue",
+    }
     guest_spots = {
         "guyWithStick": ([-6, 0, 0], None), "guyWithPaper": ([-3, 0, 3], None),
         "runningGuy": ([2, 0, 6], None), "stealingGuy": ([-2.2, 0, -0.8], None),
@@ -464,10 +490,10 @@ def build():
         holder = s.add(g, position=pos, euler=[0, 180 if pos[2] > 0 else 0, 0],
                        components=[comp("AudioSource"), player(gclips[g])])
         body = s.add("Body", parent=holder)
-        s.add("Torso", parent=body, position=[0, 0.8, 0], scale=[0.45, 0.8, 0.35],
-              components=mesh("capsule", shirts[i % len(shirts)]))
-        head = s.add("Head", parent=body, position=[0, 1.75, 0], scale=[0.32, 0.32, 0.32],
-                     components=mesh("sphere", "skin"))
+        s.find(body)["model"] = f"models/guests/{looks[g]}.gltf"
+        head = None
+        if g == "sittingGirl":
+            head = s.add("Head", parent=body, position=[0, 1.75, 0], scale=[0.32, 0.32, 0.32])
         if voices[g]:
             s.find(holder)["components"].append(voices[g])
         guests[g] = (holder, head)
@@ -516,9 +542,9 @@ def build():
         prop(f"Petard{i}", [x, 0.9, 3.0], "cylinder", "petard", [0.08, 0.25, 0.08])
 
     konfeti = s.add("KonfetiEffect", position=[-5, 3.0, 4.5], active=False, components=[
-        comp("ParticleSystem", emissionRate=60, lifetime=2.5, startSpeed=1.5, startSize=0.08,
-             gravity=0.2, shapeAngle=70, colorOverLife={"start": [1, 0.9, 0.2, 1],
-                                                        "end": [0.9, 0.2, 0.9, 0]})])
+        comp("ParticleSystem", emissionRate=90, lifetime=3.0, startSpeed=1.5, startSize=0.3,
+             gravity=0.2, shapeAngle=70, texture={"asset": "textures/ride/confetti.png"},
+             colorOverLife={"start": [1, 1, 1, 1], "end": [1, 1, 1, 0]})])
     s.find(guests["konfetiGuy"][0])["components"].append(
         comp("konfetiController", konfetiObj=obj(konfeti)))
 
@@ -553,7 +579,8 @@ def build():
                  color=party[i])]))
     s.add("PartySpots", components=[comp(
         "SpotLightControll", spots=[obj(x) for x in spots], partyColors=party,
-        materials=[mat("party_lit"), mat("wall")], period=2)])
+        materials=[mat("party_lit"), {"asset": "models/house/party_room.gltf#material1"}],
+        period=2)])
 
     # Hanging decorations built when the scene starts.
     # The strings reach 1.386 above the top ornament, so the spiral hangs that far below
