@@ -30,7 +30,7 @@ engine::RuntimeOptions Quiet() {
 TEST(FrameOrderTest, EngineModulesInstallInFrameOrder) {
     auto run = engine::Engine::CreateRun(Quiet());
     EXPECT_EQ(run->ModuleNames(),
-              (std::vector<std::string>{"input", "physics", "anim", "render", "particles",
+              (std::vector<std::string>{"input", "physics", "anim", "render", "model", "particles",
                                         "canvas", "imgui", "audio"}));
 }
 
