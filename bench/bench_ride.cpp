@@ -2,6 +2,9 @@
 // heap allocations per steady frame, and frame time percentiles with a PNG captured every
 // second. Size from WASP_BENCH_WIDTH / WASP_BENCH_HEIGHT (default 1280 x 720); pin the cores
 // with taskset and LP_NUM_THREADS. Only ratios within one run mean anything on a shared machine.
+// BM_RideFrame/0 is the shipped party, /1 the party as it was drawn before its models (capsule
+// guests, plain boxes; bench/fixtures/primitive_party.json), the baseline for what the models
+// and pictures cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,11 +34,25 @@ int EnvInt(const char* name, int fallback) {
     return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
+// A copy of the shipped assets with the primitive party beside the shipped one (a copy, not
+// links: model files may only reach files inside their assets folder).
+std::string BenchAssets() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / "wasp-bench-ride-assets";
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    fs::copy(WASP_SOURCE_DIR "/assets", root, fs::copy_options::recursive, ec);
+    fs::copy_file(WASP_SOURCE_DIR "/bench/fixtures/primitive_party.json",
+                  root / "scenes" / "primitive_party.json", ec);
+    return root.string();
+}
+
 struct Ride {
-    Ride() {
+    explicit Ride(const char* scene = "scenes/party.json") {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-bench-ride-data";
+        o.assetsDir = BenchAssets();
         engine::ModuleList modules = engine::Engine::Modules();
         modules.push_back(std::make_shared<platform::PlatformModule>());
         runtime = std::make_unique<engine::Runtime>(o, std::move(modules));
@@ -50,7 +67,7 @@ struct Ride {
         }
         pose = std::make_shared<platform::ManualHeadPose>();
         rt.Get<platform::HeadTracking>().SetSource(pose);
-        rt.Scenes().SetBuildList({{"party", "scenes/party.json"}});
+        rt.Scenes().SetBuildList({{"party", scene}});
         if (!rt.Scenes().LoadSceneNow(0)) error = "the party scene did not load";
         // Past the first frames' shader builds, uploads and first runs.
         for (int i = 0; i < 120 && error.empty(); ++i) Frame();
@@ -69,7 +86,7 @@ struct Ride {
 };
 
 void BM_RideFrame(benchmark::State& state) {
-    Ride ride;
+    Ride ride(state.range(0) ? "scenes/primitive_party.json" : "scenes/party.json");
     if (!ride.error.empty()) {
         state.SkipWithError(ride.error.c_str());
         return;
@@ -84,7 +101,7 @@ void BM_RideFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] = static_cast<double>(allocations) / n;
 }
-BENCHMARK(BM_RideFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_RideFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // One PNG every 60 frames (a second of the ride) through the off-frame capture.
 void BM_RideFrameWithCapture(benchmark::State& state) {
