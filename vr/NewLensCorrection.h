@@ -36,6 +36,8 @@ class NewLensCorrection : public engine::Component {
 
     void OnFirstRun() override;
     bool OnRenderImage(engine::RenderTarget& source, engine::RenderTarget& destination) override;
+    // Without distortion the eye's picture goes to the screen as drawn.
+    bool WantsRenderImage() const override { return useDistortion; }
 
   private:
     void CreateMaterial();

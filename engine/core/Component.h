@@ -20,7 +20,7 @@ class RenderTarget;
 // A piece of behaviour or data on a scene object. Hooks have empty defaults; the frame order
 // decides when each one runs.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -51,6 +51,9 @@ public:
     virtual bool OnRenderImage(RenderTarget& /*source*/, RenderTarget& /*destination*/) {
         return false;
     }
+    // Whether that step needs the camera's picture this frame. When no step of a camera does,
+    // the camera draws straight to the screen and its steps run with empty images.
+    virtual bool WantsRenderImage() const { return true; }
 
     // Delayed calls of this component's operations by name, on the scaled clock.
     void Invoke(std::string_view method, float delaySeconds);
@@ -72,7 +75,7 @@ public:
     template <class T>
     T* GetComponent() const;
 
-private:
+  private:
     friend class SceneObject;
     friend class Runtime;
 

@@ -141,27 +141,41 @@ void main() {
 }
 )";
 
-const char* const kLensDistortionFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D _MainTex;
+// The distortion is worked out at the corners of a grid over the viewport (drawn without
+// buffers: the cell and corner come from gl_VertexID); the picture in between follows
+// linearly, so each pixel costs one bounds test and one texture read.
+const char* const kLensGridVertex = R"(#version 300 es
+uniform int uGridCells;
 uniform float _k;
 uniform float _kcube;
 uniform vec2 _Center;
 uniform float _Aspect;
-in vec2 vUv;
-out vec4 fragColor;
+out vec2 vUv;
+const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1),
+                                  ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
 void main() {
+    int cells = max(uGridCells, 1);
+    int cell = gl_VertexID / 6;
+    ivec2 at = ivec2(cell % cells, cell / cells) + kCorner[gl_VertexID - cell * 6];
+    vec2 p = vec2(at) / float(cells);
     float aspect = _Aspect > 0.0 ? _Aspect : 1.0;
     vec2 stretch = vec2(aspect, 1.0);
-    vec2 d = (vUv - _Center) * stretch;
+    vec2 d = (p - _Center) * stretch;
     float r2 = dot(d, d);
-    float scale = 1.0 + _k * r2 + _kcube * r2 * r2;
-    vec2 uv = _Center + d * scale / stretch;
-    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
-        fragColor = vec4(0.0, 0.0, 0.0, 1.0);
-    } else {
-        fragColor = texture(_MainTex, uv);
-    }
+    vUv = _Center + d * (1.0 + _k * r2 + _kcube * r2 * r2) / stretch;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kLensDistortionFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform vec4 uOutside;
+in highp vec2 vUv;
+out vec4 fragColor;
+void main() {
+    bool inside = all(greaterThanEqual(vUv, vec2(0.0))) && all(lessThanEqual(vUv, vec2(1.0)));
+    fragColor = inside ? texture(_MainTex, vUv) : uOutside;
 }
 )";
 
@@ -174,7 +188,7 @@ const std::vector<ShaderSource>& BuiltinShaders::All() {
         {kTransparent, kMeshVertex, kUnlitFragment},
         {kTint, kMeshVertex, kTintFragment},
         {kUi, kMeshVertex, kUiFragment},
-        {kLensDistortion, kFullScreenVertex, kLensDistortionFragment},
+        {kLensDistortion, kLensGridVertex, kLensDistortionFragment},
         {kBlit, kFullScreenVertex, kBlitFragment},
     };
     return all;

@@ -23,11 +23,13 @@ struct ShaderSource {
 // (uSpotCount; arrays uSpotPosition, uSpotDirection, uSpotColor = colour x intensity,
 // uSpotRange, uSpotCosHalfAngle; a cosine of -1 lights all round, as a point light).
 //
-// Lens distortion: a full-screen pass (three vertices, no buffers) over _MainTex. With
+// Lens distortion: an image pass drawn as a grid mesh of kLensGridCells x kLensGridCells
+// cells over the viewport (no buffers; uGridCells tells the shader). With
 // d = uv - _Center (x scaled by _Aspect = width / height), r2 = dot(d, d) and
-// scale = 1 + _k r2 + _kcube r2 r2, the output at uv shows the input at _Center + d * scale;
-// samples outside the input are black. Positive coefficients give the barrel-shaped picture
-// that a magnifying lens turns back into a straight one.
+// scale = 1 + _k r2 + _kcube r2 r2, the output at a grid corner uv shows the input at
+// _Center + d * scale, linearly in between; samples outside the input are uOutside (black,
+// or clear when the pass is laid over a picture). Positive coefficients give the
+// barrel-shaped picture that a magnifying lens turns back into a straight one.
 class BuiltinShaders {
   public:
     static constexpr const char* kUnlit = "Unlit";
@@ -40,6 +42,8 @@ class BuiltinShaders {
     static constexpr const char* kBlit = "Blit";
 
     static constexpr int kMaxSpotLights = 4;
+    // 25 x 25 corners: the straight pieces stay within a pixel of the curve at 1080p.
+    static constexpr int kLensGridCells = 24;
 
     static const std::vector<ShaderSource>& All();
     // nullptr for a name that is not built in.

@@ -22,7 +22,13 @@ void CameraView::DrawQuads(std::span<const QuadVertex> corners, const Material& 
                            const Mat4& model, const Texture* mainTexture) const {
     if (!system_ || corners.size() < 4) return;
     size_t quads = corners.size() / 4;
-    Mesh mesh;
+    // Quads are drawn every frame: one mesh keeps its room between draws.
+    thread_local Mesh mesh;
+    mesh.positions.clear();
+    mesh.normals.clear();
+    mesh.uvs.clear();
+    mesh.colors.clear();
+    mesh.indices.clear();
     mesh.positions.reserve(quads * 4);
     mesh.normals.reserve(quads * 4);
     mesh.uvs.reserve(quads * 4);

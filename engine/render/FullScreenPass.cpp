@@ -1,5 +1,8 @@
 #include "engine/render/FullScreenPass.h"
 
+#include <string>
+
+#include "engine/render/BuiltinShaders.h"
 #include "engine/render/GlErrors.h"
 #include "engine/render/GlStateGuard.h"
 
@@ -37,9 +40,20 @@ void FullScreenPass::Draw() const {
     glBindVertexArray(0);
 }
 
+void FullScreenPass::Draw(const ShaderProgram& program) const {
+    static const std::string kGridCells = "uGridCells";
+    const GLint cells = program.UniformLocation(kGridCells);
+    if (cells < 0) return Draw();
+    constexpr int n = BuiltinShaders::kLensGridCells;
+    glUniform1i(cells, n);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * n * n);
+    glBindVertexArray(0);
+}
+
 RenderStatus FullScreenPass::Run(const Texture& source, GLuint target, int x, int y, int width,
                                  int height, const ShaderProgram& program, const Material& material,
-                                 const MaterialBinder& binder) const {
+                                 const MaterialBinder& binder, Compose compose) const {
     if (vao_ == 0) return RenderStatus::Failure("full-screen pass was not created");
     if (!program.Valid()) return RenderStatus::Failure("full-screen pass without a program");
     if (width <= 0 || height <= 0) return RenderStatus::Failure("full-screen pass: empty viewport");
@@ -49,11 +63,20 @@ RenderStatus FullScreenPass::Run(const Texture& source, GLuint target, int x, in
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    if (compose == Compose::kOver) {
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
     program.Use();
     binder.Apply(material, program, &source);
-    program.SetFloat("_Aspect", static_cast<float>(width) / static_cast<float>(height));
-    Draw();
+    static const std::string kAspect = "_Aspect", kOutside = "uOutside";
+    program.SetFloat(kAspect, static_cast<float>(width) / static_cast<float>(height));
+    program.SetVec4(
+        kOutside, compose == Compose::kOver ? glm::vec4(0.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    Draw(program);
     if (!WASP_GL_CHECK("FullScreenPass::Run")) {
         return RenderStatus::Failure("full-screen pass with shader '" + program.Name() +
                                      "' raised a GL error");
@@ -63,9 +86,9 @@ RenderStatus FullScreenPass::Run(const Texture& source, GLuint target, int x, in
 
 RenderStatus FullScreenPass::Run(const Texture& source, const RenderTarget& target,
                                  const ShaderProgram& program, const Material& material,
-                                 const MaterialBinder& binder) const {
-    return Run(source, target.Framebuffer(), 0, 0, target.Width(), target.Height(), program,
-               material, binder);
+                                 const MaterialBinder& binder, Compose compose) const {
+    return Run(source, target.Framebuffer(), target.X(), target.Y(), target.Width(),
+               target.Height(), program, material, binder, compose);
 }
 
 }  // namespace engine

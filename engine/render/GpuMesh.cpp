@@ -9,8 +9,9 @@ namespace {
 
 constexpr int kFloatsPerVertex = 12;
 
-std::vector<float> Interleave(const Mesh& mesh) {
-    std::vector<float> out;
+// Fills `out`, whose room is kept by the caller between calls.
+void Interleave(const Mesh& mesh, std::vector<float>& out) {
+    out.clear();
     out.reserve(mesh.VertexCount() * kFloatsPerVertex);
     for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
         const glm::vec3 p = mesh.positions[i];
@@ -19,7 +20,6 @@ std::vector<float> Interleave(const Mesh& mesh) {
         const glm::vec4 c = mesh.colors.empty() ? glm::vec4(1) : mesh.colors[i];
         out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
     }
-    return out;
 }
 
 }  // namespace
@@ -90,7 +90,9 @@ RenderStatus GpuMesh::Update(const Mesh& mesh) {
         return RenderStatus::Failure("mesh '" + mesh.name + "' cannot be uploaded: " + problem);
     }
     if (vao_ == 0) return RenderStatus::Failure("mesh has no GPU buffers");
-    const auto vertices = Interleave(mesh);
+    // Meshes streamed every frame reuse one buffer instead of allocating each time.
+    thread_local std::vector<float> vertices;
+    Interleave(mesh, vertices);
     // The element buffer binding belongs to the vertex array, so bind that first.
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

@@ -44,6 +44,15 @@ struct RenderSystem::Gpu {
     std::vector<std::unique_ptr<PooledTarget>> targets;
     std::set<std::string> reported;  // failures already logged
     LightSetup lights;
+    LightSetup::Choice currentLights;  // for the draws being made now
+    long lightsGeneration = 0;
+    struct AppliedLights {
+        long generation = -1;
+        LightSetup::Choice choice;
+    };
+    std::unordered_map<const ShaderProgram*, AppliedLights> lightsApplied;
+    std::unordered_map<std::string, ShaderProgram*> programs;  // by a material's shader name
+    int programsGeneration = -1;
     const ShaderProgram* lastProgram = nullptr;
     Material plain{BuiltinShaders::kBlit};
     RenderTarget windowScreen;  // the window backend's picture before it is shown
@@ -82,6 +91,18 @@ bool IsPostImageCandidate(Component& c) {
     return c.Enabled() && !dynamic_cast<Camera*>(&c) && !dynamic_cast<Transform*>(&c) &&
            !dynamic_cast<Renderer*>(&c) && !dynamic_cast<Light*>(&c) &&
            !dynamic_cast<MeshFilter*>(&c);
+}
+
+// A stable insertion sort: the lists are short, and std::stable_sort takes a heap buffer on
+// every call.
+template <class T, class Less>
+void SortInPlace(std::vector<T>& list, Less less) {
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        T item = list[i];
+        std::size_t j = i;
+        for (; j > 0 && less(item, list[j - 1]); --j) list[j] = list[j - 1];
+        list[j] = item;
+    }
 }
 
 template <class T>
@@ -192,14 +213,16 @@ void RenderSystem::RemoveDrawSource(DrawSource* source) {
 }
 
 void RenderSystem::RunSources(DrawStage stage, const CameraView& view, int& draws) {
-    std::vector<Source> list;
+    std::vector<Source>& list = sourceList_;
+    list.clear();
     for (const Source& s : sources_)
         if (s.stage == stage) list.push_back(s);
-    std::stable_sort(list.begin(), list.end(), [](const Source& a, const Source& b) {
+    SortInPlace(list, [](const Source& a, const Source& b) {
         return a.source->DrawOrder() < b.source->DrawOrder();
     });
     int* previous = drawCounter_;
     drawCounter_ = &draws;
+    if (gpu_) gpu_->currentLights = gpu_->lights.Nearest(view.position);
     for (const Source& s : list) {
         // A source may remove another while drawing.
         bool still = std::any_of(sources_.begin(), sources_.end(),
@@ -211,8 +234,9 @@ void RenderSystem::RunSources(DrawStage stage, const CameraView& view, int& draw
 
 void RenderSystem::RenderFrame() {
     stats_.frame += 1;
-    stats_.cameras.clear();
     stats_.drawCalls = 0;
+    stats_.triangles = 0;
+    stats_.imagePasses = 0;
     Screen& screen = runtime_.GetScreen();
     if (gpu_) {
         context_->MakeCurrent();
@@ -249,16 +273,22 @@ void RenderSystem::RenderFrame() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    std::vector<Camera*> order = cameras_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (Camera* camera : order) {
+    order_.assign(cameras_.begin(), cameras_.end());
+    SortInPlace(order_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Stats entries are reused, so their lists keep their room from frame to frame.
+    if (stats_.cameras.size() < order_.size()) stats_.cameras.resize(order_.size());
+    std::size_t drawnCameras = 0;
+    for (Camera* camera : order_) {
         if (std::find(cameras_.begin(), cameras_.end(), camera) == cameras_.end()) continue;
-        CameraFrameStats stats;
+        CameraFrameStats& stats = stats_.cameras[drawnCameras++];
         stats.camera = camera;
+        stats.pixelRect = glm::ivec4(0);
+        stats.drawn.clear();
+        stats.sourceDraws = 0;
+        stats.postProcessed = false;
         RenderCamera(*camera, stats);
-        stats_.cameras.push_back(std::move(stats));
     }
+    stats_.cameras.resize(drawnCameras);
 
     CameraView overlay;
     overlay.system_ = this;
@@ -287,114 +317,130 @@ void RenderSystem::RenderFrame() {
 }
 
 void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
-    glm::ivec4 rect = camera.PixelRect();
+    const glm::ivec4 rect = camera.PixelRect();
     stats.pixelRect = rect;
     if (rect.z <= 0 || rect.w <= 0) return;
+    const CameraView view = MakeView(camera);
+    CollectImageSteps(camera);
+    const bool wantsImage = std::any_of(imageSteps_.begin(), imageSteps_.end(),
+                                        [](const Component* c) { return c->WantsRenderImage(); });
+    RenderTarget* source = gpu_ ? BeginTarget(camera, rect, wantsImage) : nullptr;
+    if (gpu_) GatherLights(view);
+    CullAndSort(camera, view);
+    DrawRenderers(view, stats);
+    RunSources(DrawStage::kInCamera, view, stats.sourceDraws);
+    if (imageSteps_.empty()) return;
+    stats.postProcessed = true;
+    RunImageSteps(camera, rect, source);
+}
 
+CameraView RenderSystem::MakeView(Camera& camera) const {
     CameraView view;
-    view.system_ = this;
+    view.system_ = const_cast<RenderSystem*>(this);
     view.camera = &camera;
     view.view = camera.ViewMatrix();
     view.projection = camera.ProjectionMatrix();
-    view.pixelRect = rect;
+    view.pixelRect = camera.PixelRect();
     view.layerMask = camera.cullingMask;
     view.position = camera.GetTransform().Position();
     view.forward = camera.GetTransform().Forward();
     view.right = camera.GetTransform().Right();
     view.up = camera.GetTransform().Up();
+    return view;
+}
 
-    std::vector<Component*> post;
+void RenderSystem::CollectImageSteps(Camera& camera) {
+    imageSteps_.clear();
     for (const auto& c : camera.Owner().Components())
-        if (!c->DestroyPending() && IsPostImageCandidate(*c)) post.push_back(c.get());
+        if (!c->DestroyPending() && IsPostImageCandidate(*c)) imageSteps_.push_back(c.get());
+}
 
+RenderTarget* RenderSystem::BeginTarget(Camera& camera, const glm::ivec4& rect, bool offscreen) {
     RenderTarget* source = nullptr;
-    if (gpu_) {
+    if (offscreen) {
         std::string error;
-        if (!post.empty()) source = gpu_->Acquire(rect.z, rect.w, error);
-        if (!post.empty() && !source)
-            runtime_.GetLog().Error("render: no image for the post-render step: " + error);
-        if (source) {
-            source->Bind();
-            glDisable(GL_SCISSOR_TEST);  // blits are clipped by it too
-            if (camera.clearMode == CameraClear::kDepthOnly ||
-                camera.clearMode == CameraClear::kNothing) {
-                // The image starts as what earlier cameras left in this viewport.
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, ScreenFramebuffer());
-                glBlitFramebuffer(rect.x, rect.y, rect.x + rect.z, rect.y + rect.w, 0, 0, rect.z,
-                                  rect.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, source->Framebuffer());
-            }
-        } else {
-            BindScreen();
-            glViewport(rect.x, rect.y, rect.z, rect.w);
-            glScissor(rect.x, rect.y, rect.z, rect.w);
-            glEnable(GL_SCISSOR_TEST);
-        }
-        const RenderSettings& settings = runtime_.Get<RenderSettings>();
-        glDepthMask(GL_TRUE);
-        glClearDepthf(1.0f);
-        switch (camera.clearMode) {
-            case CameraClear::kSolidColor:
-            case CameraClear::kSky: {
-                Color c = camera.clearMode == CameraClear::kSky ? settings.skyColor
-                                                                : camera.backgroundColor;
-                glClearColor(c.r, c.g, c.b, c.a);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                break;
-            }
-            case CameraClear::kDepthOnly:
-                glClear(GL_DEPTH_BUFFER_BIT);
-                break;
-            case CameraClear::kNothing:
-                if (source) glClear(GL_DEPTH_BUFFER_BIT);
-                break;
-        }
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
-
-        // Lights this camera's lit draws see.
-        LightSetup& lights = gpu_->lights;
-        lights = LightSetup{};
-        lights.ambientColor = Vec3(settings.ambientSkyColor);
-        const Light* sun = nullptr;
-        std::vector<const Light*> spots;
-        for (const Light* l : lights_) {
-            if (l->type == LightType::kDirectional) {
-                if (!sun || l->intensity > sun->intensity) sun = l;
-            } else {
-                spots.push_back(l);
-            }
-        }
-        if (sun) {
-            lights.hasDirectional = true;
-            lights.directionalDirection = sun->GetTransform().Forward();
-            lights.directionalColor = Vec3(sun->color);
-            lights.directionalIntensity = sun->intensity;
-        }
-        std::stable_sort(spots.begin(), spots.end(), [&](const Light* a, const Light* b) {
-            return glm::length(a->GetTransform().Position() - view.position) <
-                   glm::length(b->GetTransform().Position() - view.position);
-        });
-        for (const Light* l : spots) {
-            if (lights.spots.size() >= static_cast<size_t>(BuiltinShaders::kMaxSpotLights)) break;
-            SpotLightData s;
-            s.position = l->GetTransform().Position();
-            s.direction = l->GetTransform().Forward();
-            s.angleDegrees = l->type == LightType::kPoint ? 360.0f : l->spotAngleDegrees;
-            s.range = l->range;
-            s.color = Vec3(l->color);
-            s.intensity = l->intensity;
-            lights.spots.push_back(s);
-        }
-        gpu_->lastProgram = nullptr;
+        source = gpu_->Acquire(rect.z, rect.w, error);
+        if (!source) runtime_.GetLog().Error("render: no image for the post-render step: " + error);
     }
+    const bool keepsUnder =
+        camera.clearMode == CameraClear::kDepthOnly || camera.clearMode == CameraClear::kNothing;
+    if (source) {
+        source->Bind();
+        glDisable(GL_SCISSOR_TEST);  // blits are clipped by it too
+        if (keepsUnder) {
+            // Drawn on clear and laid over the screen afterwards, so the picture under it is
+            // neither copied nor passed through the steps a second time.
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    } else {
+        BindScreen();
+        glViewport(rect.x, rect.y, rect.z, rect.w);
+        glScissor(rect.x, rect.y, rect.z, rect.w);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    const RenderSettings& settings = runtime_.Get<RenderSettings>();
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    switch (camera.clearMode) {
+        case CameraClear::kSolidColor:
+        case CameraClear::kSky: {
+            Color c =
+                camera.clearMode == CameraClear::kSky ? settings.skyColor : camera.backgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClear::kDepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::kNothing:
+            if (source) glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    gpu_->lastProgram = nullptr;
+    return source;
+}
 
-    // Renderers in the mask, within their layer's distance and in view: opaque ones first,
-    // then the blended ones from far to near.
-    std::vector<Renderer*> opaque;
-    std::vector<std::pair<float, Renderer*>> blended;
+void RenderSystem::GatherLights(const CameraView& view) {
+    LightSetup& lights = gpu_->lights;
+    const RenderSettings& settings = runtime_.Get<RenderSettings>();
+    lights.ambientColor = Vec3(settings.ambientSkyColor);
+    lights.hasDirectional = false;
+    lights.spots.clear();
+    const Light* sun = nullptr;
+    for (const Light* l : lights_) {
+        if (l->type == LightType::kDirectional) {
+            if (!sun || l->intensity > sun->intensity) sun = l;
+            continue;
+        }
+        SpotLightData s;
+        s.position = l->GetTransform().Position();
+        s.direction = l->GetTransform().Forward();
+        s.angleDegrees = l->type == LightType::kPoint ? 360.0f : l->spotAngleDegrees;
+        s.range = l->range;
+        s.color = Vec3(l->color);
+        s.intensity = l->intensity;
+        lights.spots.push_back(s);
+    }
+    if (sun) {
+        lights.hasDirectional = true;
+        lights.directionalDirection = sun->GetTransform().Forward();
+        lights.directionalColor = Vec3(sun->color);
+        lights.directionalIntensity = sun->intensity;
+    }
+    // Uniforms set for an earlier camera or frame are stale now.
+    ++gpu_->lightsGeneration;
+    gpu_->currentLights = lights.Nearest(view.position);
+}
+
+void RenderSystem::CullAndSort(Camera& camera, const CameraView& view) {
+    opaque_.clear();
+    blended_.clear();
     Vec4 planes[6];
     {
         Mat4 m = view.ViewProjection();
@@ -409,7 +455,9 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
             if (len > 0.0f) p /= len;
         }
     }
+    int order = 0;
     for (Renderer* r : renderers_) {
+        ++order;
         Bounds b = r->WorldBounds();
         Vec3 centre = b.Empty() ? r->GetTransform().Position() : b.Center();
         if (camera.Culls(r->Owner().Layer(), centre)) continue;
@@ -420,54 +468,84 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
             if (glm::dot(Vec3(p), centre) + p.w < -radius) outside = true;
         if (outside) continue;
         const Material* m = r->DrawingMaterial();
+        Sorted entry{glm::dot(centre - view.position, view.forward), order, r, centre, radius};
         if (m && m->GetBlendMode() != Material::BlendMode::kOpaque)
-            blended.emplace_back(glm::dot(centre - view.position, view.forward), r);
+            blended_.push_back(entry);
         else
-            opaque.push_back(r);
+            opaque_.push_back(entry);
     }
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Ties keep the registration order.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Sorted& a, const Sorted& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+    });
+    std::sort(blended_.begin(), blended_.end(), [](const Sorted& a, const Sorted& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
+}
+
+void RenderSystem::DrawRenderers(const CameraView& view, CameraFrameStats& stats) {
     int draws = 0;
     int* previous = drawCounter_;
     drawCounter_ = &draws;
-    for (Renderer* r : opaque) {
-        stats.drawn.push_back(r);
-        r->Render(view);
-    }
-    for (auto& [depth, r] : blended) {
-        stats.drawn.push_back(r);
-        r->Render(view);
+    for (const auto* list : {&opaque_, &blended_}) {
+        for (const Sorted& s : *list) {
+            stats.drawn.push_back(s.renderer);
+            // Each object is lit by the lights that reach it.
+            if (gpu_) gpu_->currentLights = gpu_->lights.Reaching(s.centre, s.radius);
+            s.renderer->Render(view);
+        }
     }
     drawCounter_ = previous;
-    RunSources(DrawStage::kInCamera, view, stats.sourceDraws);
+}
 
-    if (post.empty()) return;
-    stats.postProcessed = true;
-    if (!gpu_) {
-        // No pictures, but the steps' own logic still runs.
-        for (Component* c : post) {
+void RenderSystem::RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderTarget* source) {
+    if (!gpu_ || !source) {
+        // No picture (null backend, or every step passes the picture as drawn): the steps'
+        // own logic still runs.
+        for (Component* c : imageSteps_) {
             RenderTarget noSource, noDestination;
             c->OnRenderImage(noSource, noDestination);
         }
+        if (gpu_) BindScreen();
         return;
     }
-    if (!source) return;
+    const bool keepsUnder =
+        camera.clearMode == CameraClear::kDepthOnly || camera.clearMode == CameraClear::kNothing;
+    composing_ = keepsUnder ? &camera : nullptr;
+    // The last step writes straight into the camera's viewport of the screen.
+    RenderTarget screen = RenderTarget::View(ScreenFramebuffer(), rect.x, rect.y, rect.z, rect.w);
     RenderTarget* current = source;
-    for (Component* c : post) {
-        std::string error;
-        RenderTarget* out = gpu_->Acquire(rect.z, rect.w, error);
-        if (!out) {
-            runtime_.GetLog().Error("render: no image for the post-render step: " + error);
-            break;
+    bool onScreen = false;
+    for (std::size_t i = 0; i < imageSteps_.size(); ++i) {
+        Component* c = imageSteps_[i];
+        const bool last = i + 1 == imageSteps_.size();
+        RenderTarget* out = &screen;
+        if (!last) {
+            std::string error;
+            out = gpu_->Acquire(rect.z, rect.w, error);
+            if (!out) {
+                runtime_.GetLog().Error("render: no image for the post-render step: " + error);
+                break;
+            }
         }
         glDisable(GL_SCISSOR_TEST);
         // A step that did not write its output leaves the picture as it was.
-        if (c->OnRenderImage(*current, *out)) current = out;
+        if (c->OnRenderImage(*current, *out)) {
+            current = out;
+            onScreen = last;
+        }
     }
-    auto blit = gpu_->shaders.Get(BuiltinShaders::kBlit);
-    if (blit)
-        gpu_->pass.Run(current->ColourTexture(), ScreenFramebuffer(), rect.x, rect.y, rect.z,
-                       rect.w, *blit.Value(), gpu_->plain, gpu_->binder);
+    if (!onScreen) {
+        auto blit = gpu_->shaders.Get(BuiltinShaders::kBlit);
+        if (blit) {
+            gpu_->pass.Run(
+                current->ColourTexture(), ScreenFramebuffer(), rect.x, rect.y, rect.z, rect.w,
+                *blit.Value(), gpu_->plain, gpu_->binder,
+                keepsUnder ? FullScreenPass::Compose::kOver : FullScreenPass::Compose::kReplace);
+            ++stats_.imagePasses;
+        }
+    }
+    composing_ = nullptr;
     gpu_->ReleaseAll();
     BindScreen();
 }
@@ -475,27 +553,40 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
 RenderStatus RenderSystem::Blit(const RenderTarget& source, const RenderTarget& destination,
                                 const Material* material) {
     if (!gpu_ || !source.Valid() || !destination.Valid()) return RenderStatus::Success();
+    if (source.IsView()) return RenderStatus::Failure("an image step cannot read the screen");
     const Material& m = material ? *material : gpu_->plain;
-    std::string name = ShaderNames::Canonical(m.ShaderName());
-    if (name.empty()) name = BuiltinShaders::kBlit;
-    auto program = gpu_->shaders.Get(name);
+    ShaderProgram* program = ProgramFor(m.ShaderName(), BuiltinShaders::kBlit);
     if (!program) {
+        const std::string name = ShaderNames::Canonical(m.ShaderName());
+        auto made = gpu_->shaders.Get(name.empty() ? BuiltinShaders::kBlit : name);
+        const std::string error = made ? std::string("unknown") : made.Error();
         if (gpu_->reported.insert("shader:" + name).second)
             runtime_.GetLog().Error("render: shader '" + name + "' of material '" + m.Name() +
-                                    "' cannot be used: " + program.Error());
-        return RenderStatus::Failure(program.Error());
+                                    "' cannot be used: " + error);
+        return RenderStatus::Failure(error);
     }
-    return gpu_->pass.Run(source.ColourTexture(), destination, *program.Value(), m, gpu_->binder);
+    // A camera that keeps the picture under it drew on clear: lay its result over the screen.
+    const auto compose = destination.IsView() && composing_ ? FullScreenPass::Compose::kOver
+                                                            : FullScreenPass::Compose::kReplace;
+    ++stats_.imagePasses;
+    return gpu_->pass.Run(source.ColourTexture(), destination, *program, m, gpu_->binder, compose);
 }
 
-void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh>* shared,
-                        const Mesh* streamed, const Material& material, const Mat4& model,
-                        const Texture* mainTexture, bool twoSided) {
-    if (drawCounter_) ++*drawCounter_;
-    ++stats_.drawCalls;
-    if (!gpu_) return;
-
-    std::string name = ShaderNames::Canonical(material.ShaderName());
+ShaderProgram* RenderSystem::ProgramFor(const std::string& shaderName, const char* fallback) {
+    // Materials name shaders loosely ("lit", a path); the canonical name is found once per
+    // name, so a draw needs no string work.
+    if (gpu_->programsGeneration != gpu_->shaders.Generation()) {
+        gpu_->programs.clear();
+        gpu_->programsGeneration = gpu_->shaders.Generation();
+    }
+    if (shaderName.empty()) {
+        if (!fallback) return nullptr;
+        auto program = gpu_->shaders.Get(fallback);
+        return program ? program.Value() : nullptr;
+    }
+    auto it = gpu_->programs.find(shaderName);
+    if (it != gpu_->programs.end()) return it->second;
+    const std::string name = ShaderNames::Canonical(shaderName);
     auto program = gpu_->shaders.Get(name);
     if (!program && ShaderNames::IsAssetPath(name) &&
         gpu_->reported.insert("source:" + name).second) {
@@ -506,12 +597,31 @@ void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh
             assets.ReadText(name + ".frag", fragment, error)) {
             gpu_->shaders.Register(name, vertex, fragment);
             program = gpu_->shaders.Get(name);
+            gpu_->programs.clear();
+            gpu_->programsGeneration = gpu_->shaders.Generation();
         }
     }
+    if (!program) return nullptr;
+    gpu_->programs.emplace(shaderName, program.Value());
+    return program.Value();
+}
+
+void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh>* shared,
+                        const Mesh* streamed, const Material& material, const Mat4& model,
+                        const Texture* mainTexture, bool twoSided) {
+    if (drawCounter_) ++*drawCounter_;
+    ++stats_.drawCalls;
+    if (!gpu_) return;
+
+    ShaderProgram* program = ProgramFor(material.ShaderName(), nullptr);
     if (!program) {
-        if (gpu_->reported.insert("shader:" + name).second)
-            runtime_.GetLog().Error("render: shader '" + name + "' of material '" +
-                                    material.Name() + "' cannot be used: " + program.Error());
+        const std::string name = ShaderNames::Canonical(material.ShaderName());
+        if (gpu_->reported.insert("shader:" + name).second) {
+            auto failed = gpu_->shaders.Get(name);
+            runtime_.GetLog().Error(
+                "render: shader '" + name + "' of material '" + material.Name() +
+                "' cannot be used: " + (failed ? std::string("unknown") : failed.Error()));
+        }
         return;
     }
 
@@ -555,16 +665,28 @@ void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh
     }
     if (!gpuMesh) return;
 
-    const ShaderProgram& p = *program.Value();
+    static const std::string kViewProjection = "uViewProjection", kModel = "uModel",
+                             kNormalMatrix = "uNormalMatrix", kSpotCount = "uSpotCount";
+    const ShaderProgram& p = *program;
     p.Use();
-    if (gpu_->lastProgram != &p) {
-        gpu_->lights.Apply(p);
-        gpu_->lastProgram = &p;
+    if (p.HasUniform(kSpotCount)) {
+        // Light uniforms are set again only when this program last saw other lights.
+        Gpu::AppliedLights& applied = gpu_->lightsApplied[&p];
+        if (applied.generation != gpu_->lightsGeneration ||
+            !(applied.choice == gpu_->currentLights)) {
+            gpu_->lights.Apply(p, gpu_->currentLights);
+            applied.generation = gpu_->lightsGeneration;
+            applied.choice = gpu_->currentLights;
+        }
     }
-    p.SetMat4("uViewProjection", view.ViewProjection());
-    p.SetMat4("uModel", model);
-    if (p.HasUniform("uNormalMatrix"))
-        p.SetMat3("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
+    gpu_->lastProgram = &p;
+    p.SetMat4(kViewProjection, view.ViewProjection());
+    p.SetMat4(kModel, model);
+    const GLint normalMatrix = p.UniformLocation(kNormalMatrix);
+    if (normalMatrix >= 0) {
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &n[0][0]);
+    }
     gpu_->binder.Apply(material, p, mainTexture);
     MaterialBinder::ApplyBlendMode(material.GetBlendMode());
     // Overlays may flip y for pixel coordinates, which turns the winding round.
@@ -577,6 +699,7 @@ void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh
     else
         glEnable(GL_DEPTH_TEST);
     gpuMesh->Draw();
+    stats_.triangles += static_cast<long>(gpuMesh->IndexCount() / 3);
 }
 
 Image RenderSystem::ReadFrame() const {

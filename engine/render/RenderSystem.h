@@ -16,12 +16,14 @@ namespace engine {
 
 class Runtime;
 class Camera;
+class Component;
 class Renderer;
 class Light;
 class Material;
 class Mesh;
 class Texture;
 class ShaderLibrary;
+class ShaderProgram;
 
 enum class RenderBackend { kNull, kHeadless, kWindow };
 
@@ -39,6 +41,8 @@ struct FrameStats {
     std::vector<CameraFrameStats> cameras;  // in draw order
     int overlayDraws = 0;                   // draw calls of the overlay stage
     int drawCalls = 0;                      // all draw calls of the frame
+    long triangles = 0;                     // triangles drawn by meshes (GPU backends only)
+    int imagePasses = 0;                    // full-screen or grid passes of the image steps
 };
 
 // Draws the enabled cameras of a run by depth in FramePhase::Render. The backend starts as
@@ -108,9 +112,30 @@ class RenderSystem {
         DrawSource* source;
         DrawStage stage;
     };
+    struct Sorted {
+        float depth;  // along the camera's view
+        int order;    // of registration, for ties
+        Renderer* renderer;
+        Vec3 centre;
+        float radius;
+    };
 
+    // One camera, step by step.
     void RenderCamera(Camera& camera, CameraFrameStats& stats);
+    CameraView MakeView(Camera& camera) const;
+    void CollectImageSteps(Camera& camera);
+    // Binds where the camera draws (its offscreen image when a step wants one, else its
+    // viewport of the screen) and clears it as the camera asks; the offscreen image or null.
+    RenderTarget* BeginTarget(Camera& camera, const glm::ivec4& rect, bool offscreen);
+    void GatherLights(const CameraView& view);
+    // Renderers in the mask, within their layer's distance and in view: opaque ones near to
+    // far (so depth rejects hidden pixels early), then the blended ones far to near.
+    void CullAndSort(Camera& camera, const CameraView& view);
+    void DrawRenderers(const CameraView& view, CameraFrameStats& stats);
+    void RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderTarget* source);
     void RunSources(DrawStage stage, const CameraView& view, int& draws);
+    // The program a material's shader name stands for; null when it cannot be had.
+    ShaderProgram* ProgramFor(const std::string& shaderName, const char* fallback);
     void DropGpu();
     // Takes a new context: the GPU helpers, the GL log and the screen size follow it.
     RenderStatus AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend);
@@ -130,6 +155,13 @@ class RenderSystem {
     std::vector<Source> sources_;
     FrameStats stats_;
     int* drawCounter_ = nullptr;
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<Camera*> order_;
+    std::vector<Source> sourceList_;
+    std::vector<Component*> imageSteps_;
+    std::vector<Sorted> opaque_;
+    std::vector<Sorted> blended_;
+    const Camera* composing_ = nullptr;  // a camera that lays its picture over the screen
 };
 
 }  // namespace engine

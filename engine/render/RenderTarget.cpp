@@ -10,9 +10,17 @@ namespace engine {
 RenderTarget::~RenderTarget() { Release(); }
 
 RenderTarget::RenderTarget(RenderTarget&& other) noexcept
-    : fbo_(other.fbo_), depth_(other.depth_), colour_(std::move(other.colour_)) {
+    : fbo_(other.fbo_),
+      depth_(other.depth_),
+      colour_(std::move(other.colour_)),
+      view_(other.view_),
+      viewX_(other.viewX_),
+      viewY_(other.viewY_),
+      viewWidth_(other.viewWidth_),
+      viewHeight_(other.viewHeight_) {
     other.fbo_ = 0;
     other.depth_ = 0;
+    other.view_ = false;
 }
 
 RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
@@ -21,13 +29,35 @@ RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
         fbo_ = other.fbo_;
         depth_ = other.depth_;
         colour_ = std::move(other.colour_);
+        view_ = other.view_;
+        viewX_ = other.viewX_;
+        viewY_ = other.viewY_;
+        viewWidth_ = other.viewWidth_;
+        viewHeight_ = other.viewHeight_;
         other.fbo_ = 0;
         other.depth_ = 0;
+        other.view_ = false;
     }
     return *this;
 }
 
+RenderTarget RenderTarget::View(GLuint framebuffer, int x, int y, int width, int height) {
+    RenderTarget view;
+    view.fbo_ = framebuffer;
+    view.view_ = true;
+    view.viewX_ = x;
+    view.viewY_ = y;
+    view.viewWidth_ = width;
+    view.viewHeight_ = height;
+    return view;
+}
+
 void RenderTarget::Release() {
+    if (view_) {  // the framebuffer is someone else's
+        fbo_ = 0;
+        view_ = false;
+        return;
+    }
     if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
     if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
     fbo_ = 0;
@@ -77,10 +107,12 @@ RenderResult<RenderTarget> RenderTarget::Create(int width, int height, bool with
 
 void RenderTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, Width(), Height());
+    glViewport(X(), Y(), Width(), Height());
 }
 
-Image RenderTarget::ReadPixels() const { return ReadFramebuffer(fbo_, 0, 0, Width(), Height()); }
+Image RenderTarget::ReadPixels() const {
+    return ReadFramebuffer(fbo_, X(), Y(), Width(), Height());
+}
 
 Image RenderTarget::ReadFramebuffer(GLuint framebuffer, int x, int y, int width, int height) {
     Image image(width, height);

@@ -19,14 +19,21 @@ class RenderTarget {
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     static RenderResult<RenderTarget> Create(int width, int height, bool withDepth = true);
+    // A rectangle (origin bottom-left) of a framebuffer owned elsewhere, such as the screen,
+    // so an image step can write its result straight there. It has no colour texture.
+    static RenderTarget View(GLuint framebuffer, int x, int y, int width, int height);
 
-    // Binds the framebuffer and sets the viewport to all of it.
+    // Binds the framebuffer and sets the viewport to all of it (a view: to its rectangle).
     void Bind() const;
     GLuint Framebuffer() const { return fbo_; }
     const Texture& ColourTexture() const { return colour_; }
-    int Width() const { return colour_.Width(); }
-    int Height() const { return colour_.Height(); }
-    bool Valid() const { return fbo_ != 0; }
+    int Width() const { return view_ ? viewWidth_ : colour_.Width(); }
+    int Height() const { return view_ ? viewHeight_ : colour_.Height(); }
+    // Where the picture sits in the framebuffer: 0, 0 except for views.
+    int X() const { return viewX_; }
+    int Y() const { return viewY_; }
+    bool IsView() const { return view_; }
+    bool Valid() const { return view_ || fbo_ != 0; }
 
     // The whole colour buffer, top row first.
     Image ReadPixels() const;
@@ -39,6 +46,8 @@ class RenderTarget {
     GLuint fbo_ = 0;
     GLuint depth_ = 0;
     Texture colour_;
+    bool view_ = false;
+    int viewX_ = 0, viewY_ = 0, viewWidth_ = 0, viewHeight_ = 0;
 };
 
 }  // namespace engine

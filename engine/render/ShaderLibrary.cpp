@@ -13,6 +13,7 @@ void ShaderLibrary::Register(const std::string& name, std::string vertexSource,
     e.built = false;
     e.program = ShaderProgram{};
     e.error.clear();
+    ++generation_;
 }
 
 RenderResult<ShaderProgram*> ShaderLibrary::Get(const std::string& name) {

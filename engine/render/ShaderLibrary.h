@@ -19,6 +19,8 @@ class ShaderLibrary {
     // The program for `name`, or why there is none. The pointer stays valid until the name is
     // registered again or the library is destroyed.
     RenderResult<ShaderProgram*> Get(const std::string& name);
+    // Changes whenever sources are registered, so callers holding programs know to look again.
+    int Generation() const { return generation_; }
 
   private:
     struct Entry {
@@ -29,6 +31,7 @@ class ShaderLibrary {
         std::string error;
     };
     std::map<std::string, Entry> entries_;
+    int generation_ = 0;
 };
 
 }  // namespace engine

@@ -76,18 +76,20 @@ TEST_F(RenderScene, NullBackendOrdersCamerasByDepthAndSkipsDisabledOnes) {
     EXPECT_FALSE(Drew(Render().LastFrame().cameras[0], box));
 }
 
-TEST_F(RenderScene, BlendedRenderersDrawAfterOpaqueOnesFarthestFirst) {
+TEST_F(RenderScene, OpaqueRenderersDrawNearestFirstThenBlendedOnesFarthestFirst) {
     AddCamera("Cam", kFull, CameraClear::kSolidColor, kBlue);
     auto glass = std::make_shared<Material>("Transparent");
     MeshRenderer& nearGlass = AddBox("NearGlass", {0, 0, 2}, {1, 1, 1}, glass);
     MeshRenderer& farGlass = AddBox("FarGlass", {0, 0, 9}, {1, 1, 1}, glass);
+    MeshRenderer& farWall = AddBox("FarWall", {0, 0, 12}, {1, 1, 1}, Unlit(kRed));
     MeshRenderer& wall = AddBox("Wall", {0, 0, 5}, {1, 1, 1}, Unlit(kRed));
     rt().Step();
     const auto& drawn = Render().LastFrame().cameras[0].drawn;
-    ASSERT_EQ(drawn.size(), 3u);
+    ASSERT_EQ(drawn.size(), 4u);
     EXPECT_EQ(drawn[0], &wall);
-    EXPECT_EQ(drawn[1], &farGlass);
-    EXPECT_EQ(drawn[2], &nearGlass);
+    EXPECT_EQ(drawn[1], &farWall);
+    EXPECT_EQ(drawn[2], &farGlass);
+    EXPECT_EQ(drawn[3], &nearGlass);
 }
 
 // Counts post-render calls; writes nothing.

@@ -115,6 +115,69 @@ TEST_F(RenderScene, LensDistortionStepBendsAStraightLine) {
     EXPECT_TRUE(Render().LastFrame().cameras[0].postProcessed);
 }
 
+// A step that passes the picture on as drawn this frame, as a lens step with distortion off.
+class PassThroughStep : public Component {
+  public:
+    bool OnRenderImage(RenderTarget& source, RenderTarget&) override {
+        ++calls;
+        sawPicture = source.Valid();
+        return false;
+    }
+    bool WantsRenderImage() const override { return false; }
+    int calls = 0;
+    bool sawPicture = true;
+};
+
+TEST_F(RenderScene, ImageStepsWriteStraightIntoTheViewportOrAreSkippedWhenNotWanted) {
+    UseGl(64, 32);
+    auto lens = std::make_shared<Material>("LensDistortion");
+    lens->SetFloat("_k", 0.55f);
+    lens->SetFloat("_kcube", 0.55f);
+    Camera& left = AddCamera("Left", {0, 0, 0.5f, 1}, CameraClear::kSolidColor, kGreen);
+    Camera& right = AddCamera("Right", {0.5f, 0, 0.5f, 1}, CameraClear::kSolidColor, kBlue, 1);
+    auto& distort = left.Owner().AddComponent<DistortStep>();
+    distort.material = lens;
+    auto& plain = right.Owner().AddComponent<PassThroughStep>();
+    Image frame = Frame();
+    // One pass for the distorted eye, none for the other: no second image and no copy.
+    EXPECT_EQ(Render().LastFrame().imagePasses, 1);
+    EXPECT_EQ(plain.calls, 1);
+    EXPECT_FALSE(plain.sawPicture);
+    EXPECT_TRUE(Render().LastFrame().cameras[1].postProcessed);
+    EXPECT_TRUE(ColourNear(frame.At(16, 16), kGreenPx));      // the eye's centre is unmoved
+    EXPECT_TRUE(ColourNear(frame.At(0, 0), {0, 0, 0, 255}));  // bent in: black corner
+    EXPECT_TRUE(ColourNear(frame.At(32, 0), kBluePx));        // drawn straight, as it was
+    EXPECT_TRUE(ColourNear(frame.At(63, 31), kBluePx));
+}
+
+TEST_F(RenderScene, OverlayCameraWithALensStepBendsOnlyWhatItDraws) {
+    constexpr int kSide = 128;
+    UseGl(kSide, kSide);
+    auto lens = std::make_shared<Material>("LensDistortion");
+    lens->SetFloat("_k", 0.55f);
+    lens->SetFloat("_kcube", 0.55f);
+    Camera& eye = AddCamera("Eye", kFull, CameraClear::kSolidColor, {0.4f, 0.4f, 0.4f, 1});
+    eye.cullingMask = LayerMask::Of(0);
+    eye.Owner().AddComponent<DistortStep>().material = lens;
+    AddBox("Line", {1.4f, 0, 5}, {0.08f, 20, 0.1f}, Unlit({1, 1, 1, 1}), 0);
+    Image once = Frame();
+    const int high = LineColumn(once, kSide - 1 - kSide / 8);
+    ASSERT_GE(high, 0);
+
+    // A UI camera over the eye with its own lens step and a red square of its own.
+    Camera& ui = AddCamera("UI", kFull, CameraClear::kDepthOnly, kRed, 1.0f);
+    ui.cullingMask = LayerMask::Of(8);
+    ui.Owner().AddComponent<DistortStep>().material = lens;
+    AddBox("Square", {0, 0, 5}, {0.5f, 0.5f, 0.1f}, Unlit(kRed), 8);
+    Image both = Frame();
+    // The eye's picture under it is not bent a second time.
+    EXPECT_EQ(LineColumn(both, kSide - 1 - kSide / 8), high);
+    EXPECT_EQ(LineColumn(both, kSide / 2), LineColumn(once, kSide / 2));
+    EXPECT_TRUE(ColourNear(both.At(kSide / 2, kSide / 2), kRedPx));
+    EXPECT_TRUE(ColourNear(both.At(0, 0), {0, 0, 0, 255}));
+    EXPECT_EQ(Render().LastFrame().imagePasses, 2);
+}
+
 TEST_F(RenderScene, DepthOnlyCameraDrawsOverAnotherWithoutClearingIt) {
     UseGl(64, 64);
     Camera& first = AddCamera("World", kFull, CameraClear::kSolidColor, kGreen, 0.0f);
@@ -219,6 +282,30 @@ TEST_F(RenderScene, LitMaterialFollowsLightsAndAmbient) {
     int point = Frame().At(16, 16).r;
     EXPECT_NEAR(spotAway, 51, 4);
     EXPECT_GT(point, spotAway + 40);
+}
+
+TEST_F(RenderScene, EachObjectIsLitByTheSpotsThatReachIt) {
+    UseGl(64, 32);
+    AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1});
+    rt().Get<RenderSettings>().ambientSkyColor = {0, 0, 0, 1};
+    auto lit = std::make_shared<Material>("Lit");
+    AddBox("Left", {-2, 0, 6}, {2, 2, 2}, lit);
+    AddBox("Right", {2, 0, 6}, {2, 2, 2}, lit);
+    const auto spot = [&](Vec3 at, float range, float level) {
+        SceneObject& o = rt().CreateObject("Spot");
+        o.GetTransform().SetPosition(at);
+        auto& l = o.AddComponent<Light>();
+        l.type = LightType::kPoint;
+        l.range = range;
+        l.color = {level, level, level, 1};
+    };
+    // Four lights near the camera reach only the left box: as many as a draw can take.
+    for (int i = 0; i < 4; ++i) spot({-2.0f + 0.1f * static_cast<float>(i), 0, 3}, 4.0f, 0.2f);
+    // Farther from the camera than all of them, the one that reaches the right box.
+    spot({2, 0, 4.5f}, 3.0f, 0.6f);
+    Image frame = Frame();
+    EXPECT_GT(PixelUp(frame, 16, 16).r, 25);
+    EXPECT_GT(PixelUp(frame, 40, 16).r, 40);
 }
 
 TEST_F(RenderScene, CaptureWritesThePictureReadFrameShows) {
