@@ -92,14 +92,21 @@ void BM_RideFrame(benchmark::State& state) {
         return;
     }
     long long allocations = 0;
+    double triangles = 0, draws = 0;
+    auto& render = ride.runtime->Get<engine::RenderSystem>();
     for (auto _ : state) {
         const long long before = bench::allocations.load();
         ride.Frame();
         allocations += bench::allocations.load() - before;
+        triangles += static_cast<double>(render.LastFrame().triangles);
+        draws += render.LastFrame().drawCalls;
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] = static_cast<double>(allocations) / n;
+    // What the bare baseline (bench_bare_egl) should be given to draw the same.
+    state.counters["triangles/frame"] = triangles / n;
+    state.counters["draws/frame"] = draws / n;
 }
 BENCHMARK(BM_RideFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

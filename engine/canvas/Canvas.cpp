@@ -89,6 +89,6 @@ void Canvas::OnCreated() {
     if (!dynamic_cast<RectTransform*>(&GetTransform())) Owner().UseTransform<RectTransform>();
 }
 
-void Canvas::OnEnabled() { GetRuntime().Get<CanvasDrawSource>().Track(); }
+void Canvas::OnEnabled() { GetRuntime().Get<CanvasDrawSource>().Track(this); }
 
 }  // namespace engine

@@ -31,10 +31,19 @@ CanvasDrawSource::~CanvasDrawSource() {
 
 void CanvasDrawSource::Stage::Draw(const CameraView& view) { owner.DrawStage(view, overlay); }
 
+void CanvasDrawSource::Track(Canvas* canvas) {
+    std::erase_if(tracked_, [](const Ref<Canvas>& c) { return c.Empty(); });
+    for (const Ref<Canvas>& c : tracked_)
+        if (c.Get() == canvas) return;
+    tracked_.emplace_back(canvas);
+}
+
 void CanvasDrawSource::DrawStage(const CameraView& view, bool overlay) {
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : runtime_.FindObjectsOfType<Canvas>()) {
-        if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+    std::vector<Canvas*>& canvases = canvases_;
+    canvases.clear();
+    for (const Ref<Canvas>& ref : tracked_) {
+        Canvas* c = ref.Get();
+        if (!c || c->DestroyPending() || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
         bool isOverlay = c->renderMode == CanvasRenderMode::kScreenSpaceOverlay;
         if (isOverlay != overlay) continue;
         if (!overlay && !view.layerMask.Contains(c->Owner().Layer())) continue;
@@ -45,10 +54,14 @@ void CanvasDrawSource::DrawStage(const CameraView& view, bool overlay) {
     auto distance = [&](Canvas* c) {
         return glm::length(c->GetTransform().Position() - view.position);
     };
-    std::stable_sort(canvases.begin(), canvases.end(), [&](Canvas* a, Canvas* b) {
+    const auto before = [&](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return !overlay && distance(a) > distance(b);
-    });
+    };
+    // Stable, and without the heap buffer std::stable_sort takes: there are few canvases.
+    for (std::size_t i = 1; i < canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(canvases[j], canvases[j - 1]); --j)
+            std::swap(canvases[j], canvases[j - 1]);
     if (overlay) {
         CameraView pixels = view.WithMatrices(Mat4(1.0f), view.PixelProjection());
         for (Canvas* c : canvases) DrawCanvas(*c, pixels);
@@ -59,8 +72,8 @@ void CanvasDrawSource::DrawStage(const CameraView& view, bool overlay) {
 
 void CanvasDrawSource::DrawCanvas(Canvas& canvas, const CameraView& view) {
     canvas.UpdateLayout();
-    std::vector<QuadVertex> corners;
-    Mesh mesh;
+    std::vector<QuadVertex>& corners = corners_;
+    Mesh& mesh = mesh_;
     for (Graphic* g : canvas.CollectGraphics()) {
         mesh.positions.clear();
         mesh.uvs.clear();

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "engine/core/Ref.h"
+#include "engine/render/CameraView.h"
 #include "engine/render/DrawSource.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
@@ -21,8 +25,8 @@ class CanvasDrawSource {
     CanvasDrawSource(const CanvasDrawSource&) = delete;
     CanvasDrawSource& operator=(const CanvasDrawSource&) = delete;
 
-    // Canvases call it when enabled; making the service is what registers the drawing.
-    void Track() {}
+    // Canvases call it when enabled; destroyed ones drop out by themselves.
+    void Track(Canvas* canvas);
     // One canvas's graphics in draw order into the view.
     void DrawCanvas(Canvas& canvas, const CameraView& view);
 
@@ -38,6 +42,11 @@ class CanvasDrawSource {
 
     Runtime& runtime_;
     Material material_;
+    std::vector<Ref<Canvas>> tracked_;  // in the order they were first enabled
+    // Kept between frames so drawing a steady UI allocates nothing.
+    std::vector<Canvas*> canvases_;
+    std::vector<QuadVertex> corners_;
+    Mesh mesh_;
     Stage inCamera_;
     Stage overlay_;
 };

@@ -1,6 +1,7 @@
 #include "engine/imgui/GuiRenderer.h"
 
 #include <glm/vec4.hpp>
+#include <iterator>
 #include <vector>
 
 #include "engine/imgui/Gui.h"
@@ -39,7 +40,7 @@ void GuiRenderer::Draw(const CameraView& view) {
         white_ = std::make_shared<Texture>(made.TakeValue());
     }
     CameraView pixels = view.WithMatrices(Mat4(1.0f), view.PixelProjection(true));
-    std::vector<QuadVertex> quad(4);
+    QuadVertex quad[4];
     auto corner = [](const glm::mat4& m, float x, float y) {
         glm::vec4 p = m * glm::vec4(x, y, 0.0f, 1.0f);
         return Vec3(p.x, p.y, 0.0f);
@@ -75,7 +76,7 @@ void GuiRenderer::Draw(const CameraView& view) {
                     for (const GlyphQuad& g : font->Layout(line.text, pen)) {
                         fill(c.matrix, g.min.x, g.min.y, g.max.x, g.max.y,
                              {g.uvMin.x, g.uvMax.y, g.uvMax.x, g.uvMin.y}, c.color);
-                        glyphs.insert(glyphs.end(), quad.begin(), quad.end());
+                        glyphs.insert(glyphs.end(), std::begin(quad), std::end(quad));
                     }
                 }
                 if (!glyphs.empty()) pixels.DrawQuads(glyphs, material_, Mat4(1.0f), atlas);

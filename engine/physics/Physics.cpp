@@ -80,13 +80,18 @@ void Physics::Prune() {
 
 std::vector<Collider*> Physics::ActiveColliders() const {
     std::vector<Collider*> out;
+    ActiveColliders(out);
+    return out;
+}
+
+void Physics::ActiveColliders(std::vector<Collider*>& out) const {
+    out.clear();
     out.reserve(colliders_.size());
     for (const auto& ref : colliders_) {
         Collider* c = ref.Get();
         if (c && !c->DestroyPending() && !c->Owner().DestroyPending() && c->IsActiveAndEnabled())
             out.push_back(c);
     }
-    return out;
 }
 
 bool Physics::CastRay(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask) const {
@@ -145,9 +150,12 @@ Vec3 Physics::ResolveOverlaps(const Collider& self, WorldShape& shape, std::vect
 
 void Physics::SimulateBodies(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-    const std::vector<Collider*> all = ActiveColliders();
+    std::vector<Collider*>& all = active_;
+    ActiveColliders(all);
     std::vector<Collider*> own;
-    for (const auto& ref : std::vector<Ref<Rigidbody>>(bodies_)) {
+    // Handlers may add or drop bodies: walk a copy (whose room is kept).
+    bodiesWalk_.assign(bodies_.begin(), bodies_.end());
+    for (const auto& ref : bodiesWalk_) {
         Rigidbody* rb = ref.Get();
         if (!rb || rb->DestroyPending() || !rb->IsActiveAndEnabled() || rb->isKinematic) continue;
         Vec3 accel;
@@ -227,24 +235,21 @@ void Physics::SimulateBodies(float dt) {
 }
 
 void Physics::DetectContacts() {
-    struct Entry {
-        Collider* collider;
-        WorldShape shape;
-        Vec3 lo, hi;
-        const Component* body;
-    };
-    std::vector<Entry> entries;
-    for (Collider* c : ActiveColliders()) {
-        Entry e{c, c->GetWorldShape(), {}, {}, c->Body()};
+    std::vector<ContactEntry>& entries = entries_;
+    entries.clear();
+    ActiveColliders(active_);
+    for (Collider* c : active_) {
+        ContactEntry e{c, c->GetWorldShape(), {}, {}, c->Body()};
         e.shape.Bounds(kContactOffset, e.lo, e.hi);
         entries.push_back(e);
     }
-    std::set<std::pair<uint64_t, uint64_t>> now;
-    std::vector<PairEvent> events;
+    std::vector<Pair>& now = touchingNow_;
+    now.clear();
+    events_.clear();
     for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& a = entries[i];
+        const ContactEntry& a = entries[i];
         for (size_t j = i + 1; j < entries.size(); ++j) {
-            const Entry& b = entries[j];
+            const ContactEntry& b = entries[j];
             if (!a.body && !b.body) continue;
             if (a.body == b.body) continue;
             if (&a.collider->Owner() == &b.collider->Owner()) continue;
@@ -252,15 +257,25 @@ void Physics::DetectContacts() {
             ShapeContact contact;
             if (!ShapeQueries::Contact(a.shape, b.shape, kContactOffset, contact)) continue;
             const uint64_t ia = a.collider->InstanceId(), ib = b.collider->InstanceId();
-            auto key = std::make_pair(std::min(ia, ib), std::max(ia, ib));
-            now.insert(key);
-            if (!touching_.count(key))
-                events.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider),
-                                  contact.point, contact.normal});
+            const Pair key(std::min(ia, ib), std::max(ia, ib));
+            now.push_back(key);
+            if (!std::binary_search(touching_.begin(), touching_.end(), key))
+                events_.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider),
+                                   contact.point, contact.normal});
         }
     }
-    touching_ = std::move(now);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    std::swap(touching_, now);
+    // Handlers may touch physics again (ray casts, new colliders): deliver from a list of
+    // their own.
+    std::vector<PairEvent> events;
+    events.swap(events_);
     for (const PairEvent& e : events) Deliver(e);
+    if (events_.empty()) {
+        events.clear();
+        events_.swap(events);
+    }
 }
 
 void Physics::Deliver(const PairEvent& event) {

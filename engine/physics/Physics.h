@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -10,14 +9,15 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/WorldShape.h"
 
 namespace engine {
 
 class Runtime;
 class Collider;
+class Component;
 class Rigidbody;
 class SceneObject;
-struct WorldShape;
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -73,6 +73,8 @@ class Physics {
     void Register(Rigidbody& body);
     // Enabled colliders of active objects, in creation order.
     std::vector<Collider*> ActiveColliders() const;
+    // The same into `out` (cleared first), whose room the caller keeps.
+    void ActiveColliders(std::vector<Collider*>& out) const;
 
     // One frame's work: bodies, then contact entries. Runs from the frame hook.
     void Step(float deltaSeconds);
@@ -91,6 +93,13 @@ class Physics {
         Vec3 point;
         Vec3 normal;  // from b towards a
     };
+    struct ContactEntry {
+        Collider* collider;
+        WorldShape shape;
+        Vec3 lo, hi;
+        const Component* body;
+    };
+    using Pair = std::pair<uint64_t, uint64_t>;
     void Prune();
     void Deliver(const PairEvent& event);
 
@@ -98,7 +107,13 @@ class Physics {
     int hook_ = 0;
     mutable std::vector<Ref<Collider>> colliders_;
     std::vector<Ref<Rigidbody>> bodies_;
-    std::set<std::pair<uint64_t, uint64_t>> touching_;
+    std::vector<Pair> touching_;  // sorted
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<Pair> touchingNow_;
+    std::vector<ContactEntry> entries_;
+    std::vector<PairEvent> events_;
+    std::vector<Collider*> active_;
+    std::vector<Ref<Rigidbody>> bodiesWalk_;
 };
 
 }  // namespace engine
