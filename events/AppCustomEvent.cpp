@@ -1,5 +1,8 @@
 #include "events/AppCustomEvent.h"
 
+#include <array>
+#include <string>
+
 #include "wire/EventRecordLayout.h"
 
 namespace events {
@@ -96,25 +99,43 @@ void AppCustomEvent::AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+namespace {
+
+// `{"name":` or `,"name":` for every field in wire order, made once from the layout.
+struct RecordKeys {
+    std::array<std::string, wire::EventRecordLayout::kTextFields.size()> text;
+    std::string eventType;
+    RecordKeys() {
+        using Layout = wire::EventRecordLayout;
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] =
+                std::string(i == 0 ? "{\"" : ",\"") + std::string(Layout::kTextFields[i]) + "\":";
+        eventType = ",\"" + std::string(Layout::kEventTypeField) + "\":";
+    }
+};
+
+const RecordKeys& Keys() {
+    static const RecordKeys keys;
+    return keys;
+}
+
+}  // namespace
+
 void AppCustomEvent::AppendJson(std::string& out) const {
     using Layout = wire::EventRecordLayout;
+    const RecordKeys& keys = Keys();
     const Text* texts[Layout::kCreatedAt] = {
         &deviceToken, &sessionGuid, &appId, &installationGuid, &userGuid, &advGuid, &googleCID};
     for (size_t i = 0; i < Layout::kParamCount; ++i) texts[Layout::kFirstParam + i] = &params[i];
-    const auto key = [&out](std::string_view name, bool first) {
-        out += first ? "{\"" : ",\"";
-        out += name;
-        out += "\":";
-    };
     for (size_t i = 0; i < Layout::kCreatedAt; ++i) {
-        key(Layout::kTextFields[i], i == 0);
+        out += keys.text[i];
         AppendText(out, *texts[i]);
         if (i == Layout::kEventTypeAfter) {
-            key(Layout::kEventTypeField, false);
+            out += keys.eventType;
             out += std::to_string(eventType);
         }
     }
-    key(Layout::kTextFields[Layout::kCreatedAt], false);
+    out += keys.text[Layout::kCreatedAt];
     AppendJsonString(out, createdAt);
     out += '}';
 }
