@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
+
 #include "engine/anim/AnimModule.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSystem.h"
@@ -61,6 +63,14 @@ ModuleList Engine::Modules() {
         std::make_shared<GuiModule>(),        // 10. GUI pass; drawn over the canvases
         std::make_shared<AudioModule>(),      // 12. mixed at frame end
     };
+}
+
+ModuleList Engine::ModulesWithout(std::initializer_list<std::string_view> names) {
+    ModuleList kept;
+    for (auto& m : Modules())
+        if (std::find(names.begin(), names.end(), m->Name()) == names.end())
+            kept.push_back(std::move(m));
+    return kept;
 }
 
 std::unique_ptr<Runtime> Engine::CreateRun(RuntimeOptions options, const Backends& backends,

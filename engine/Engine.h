@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Backends.h"
 #include "engine/core/Module.h"
@@ -17,6 +19,9 @@ class Engine {
     // The engine's modules in the order their services are made and, within one frame step,
     // their hooks run (docs/architecture.md).
     static ModuleList Modules();
+    // The same list without the named modules, for runs that do not need them (a run with no
+    // sound has no reason to mix silence every frame).
+    static ModuleList ModulesWithout(std::initializer_list<std::string_view> names);
 
     // A run of the engine's modules followed by `system` (the layers above the engine), with
     // its backends chosen. Null, with `error` set, when a backend cannot start.

@@ -84,7 +84,8 @@ DriftResult DriftRun::Run(std::shared_ptr<platform::HeadPoseSource> source,
         o.logToStderr = false;
         o.dataDir = dataDir.string();
         o.fixedRawStep = float(1.0 / options.frameRate);
-        engine::ModuleList modules = engine::Engine::Modules();
+        // Nothing sounds here: without the audio module no silence is mixed every frame.
+        engine::ModuleList modules = engine::Engine::ModulesWithout({"audio"});
         modules.push_back(std::make_shared<platform::PlatformModule>());
         engine::Runtime rt(o, std::move(modules));
         vr::RegisterTypes(rt.Types());
