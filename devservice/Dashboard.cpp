@@ -11,6 +11,7 @@
 #include "devservice/DashboardPage.h"
 #include "devservice/DashboardPeriod.h"
 #include "devservice/EventRecord.h"
+#include "devservice/HtmlText.h"
 
 namespace devservice {
 
@@ -272,7 +273,7 @@ Dashboard::Response Dashboard::MainPage(const Request& request,
         !events)
         return Plain(500, kHtml,
                      "<!DOCTYPE html><p>The database cannot be read: " +
-                         DashboardPage::Escape(report_.LastError()) + "</p>");
+                         HtmlText::Escape(report_.LastError()) + "</p>");
     v.sessionsPerDay = std::move(*sessions);
     v.funnel = *funnel;
     v.sessionLengths = std::move(*lengths);

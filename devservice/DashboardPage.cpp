@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "devservice/EventRecord.h"
+#include "devservice/HtmlText.h"
 #include "wire/EventType.h"
 
 namespace devservice {
@@ -35,18 +36,18 @@ std::string BarChart(const std::string& id, const std::string& title,
     for (const Count& c : counts) max = std::max(max, c.value);
     constexpr int kRow = 26, kLabelWidth = 190, kBarWidth = 420;
     const int height = std::max<int>(1, static_cast<int>(counts.size())) * kRow + 8;
-    std::string out = "<section class=\"chart\" id=\"chart-" + id + "\"><h2>" +
-                      DashboardPage::Escape(title) + "</h2>";
-    if (!note.empty()) out += "<p class=\"note\">" + DashboardPage::Escape(note) + "</p>";
+    std::string out =
+        "<section class=\"chart\" id=\"chart-" + id + "\"><h2>" + HtmlText::Escape(title) + "</h2>";
+    if (!note.empty()) out += "<p class=\"note\">" + HtmlText::Escape(note) + "</p>";
     if (counts.empty()) return out + "<p class=\"empty\">No data in this period.</p></section>";
-    out += "<svg role=\"img\" aria-label=\"" + DashboardPage::Escape(title) + "\" width=\"" +
+    out += "<svg role=\"img\" aria-label=\"" + HtmlText::Escape(title) + "\" width=\"" +
            std::to_string(kLabelWidth + kBarWidth + 80) + "\" height=\"" + std::to_string(height) +
            "\">";
     int y = 4;
     for (const Count& c : counts) {
         const int width =
             static_cast<int>(static_cast<double>(c.value) * kBarWidth / static_cast<double>(max));
-        const std::string label = DashboardPage::Escape(c.label);
+        const std::string label = HtmlText::Escape(c.label);
         out += "<g class=\"bar\" data-label=\"" + label + "\" data-value=\"" +
                std::to_string(c.value) + "\"><text x=\"" + std::to_string(kLabelWidth - 8) +
                "\" y=\"" + std::to_string(y + 17) + "\" text-anchor=\"end\">" + label +
@@ -61,12 +62,12 @@ std::string BarChart(const std::string& id, const std::string& title,
 }
 
 std::string Option(const std::string& value, const std::string& label, bool selected) {
-    return "<option value=\"" + DashboardPage::Escape(value) + "\"" +
-           (selected ? " selected" : "") + ">" + DashboardPage::Escape(label) + "</option>";
+    return "<option value=\"" + HtmlText::Escape(value) + "\"" + (selected ? " selected" : "") +
+           ">" + HtmlText::Escape(label) + "</option>";
 }
 
 std::string Text(const std::optional<std::string>& text) {
-    return text ? DashboardPage::Escape(*text) : std::string("<span class=\"null\">-</span>");
+    return text ? HtmlText::Escape(*text) : std::string("<span class=\"null\">-</span>");
 }
 
 std::string Query(const DashboardPage::View& v) {
@@ -92,33 +93,6 @@ std::string Query(const DashboardPage::View& v) {
 
 }  // namespace
 
-std::string DashboardPage::Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string DashboardPage::CsvField(std::string_view text) {
     std::string out = "\"";
     if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
@@ -139,22 +113,23 @@ std::string DashboardPage::SignIn(const std::string& csrfToken, const std::strin
         "<main class=\"signin\"><h1>Wasp Party</h1><p>Operator sign-in</p>"
         "<form method=\"post\" action=\"/dashboard/signin\">"
         "<input type=\"hidden\" name=\"csrf\" value=\"" +
-        Escape(csrfToken) +
+        HtmlText::Escape(csrfToken) +
         "\"><label>Name <input name=\"name\" id=\"name\" autocomplete=\"username\" "
         "required></label><label>Password <input type=\"password\" name=\"password\" "
         "id=\"password\" autocomplete=\"current-password\" required></label>"
         "<button type=\"submit\" id=\"signin\">Sign in</button></form>";
-    if (!message.empty()) out += "<p class=\"error\" id=\"message\">" + Escape(message) + "</p>";
+    if (!message.empty())
+        out += "<p class=\"error\" id=\"message\">" + HtmlText::Escape(message) + "</p>";
     return out + "</main></body></html>";
 }
 
 std::string DashboardPage::Main(const View& v) {
     std::string out = kHead;
     out += "<header><h1>Wasp Party operator dashboard</h1><span class=\"who\">" +
-           Escape(v.operatorName) +
+           HtmlText::Escape(v.operatorName) +
            "</span><form method=\"post\" action=\"/dashboard/signout\" class=\"inline\">"
            "<input type=\"hidden\" name=\"csrf\" value=\"" +
-           Escape(v.csrfToken) +
+           HtmlText::Escape(v.csrfToken) +
            "\"><button type=\"submit\" id=\"signout\">Sign out</button></form></header><main>";
 
     out +=
@@ -165,15 +140,18 @@ std::string DashboardPage::Main(const View& v) {
         Option("month", "Month (30 days)", v.period.Kind() == "month") +
         "</select></label><label>Ending <input type=\"date\" name=\"date\" id=\"period-date\" "
         "value=\"" +
-        Escape(v.period.LastDay()) +
+        HtmlText::Escape(v.period.LastDay()) +
         "\"></label><label>Time zone <input name=\"tz\" id=\"period-tz\" value=\"" +
-        Escape(v.period.TimeZone()) + "\"></label><input type=\"hidden\" name=\"type\" value=\"" +
-        Escape(v.typeFilter) + "\"><input type=\"hidden\" name=\"session\" value=\"" +
-        Escape(v.sessionFilter) + "\"><button type=\"submit\" id=\"show\">Show</button></form>";
+        HtmlText::Escape(v.period.TimeZone()) +
+        "\"></label><input type=\"hidden\" name=\"type\" value=\"" +
+        HtmlText::Escape(v.typeFilter) + "\"><input type=\"hidden\" name=\"session\" value=\"" +
+        HtmlText::Escape(v.sessionFilter) +
+        "\"><button type=\"submit\" id=\"show\">Show</button></form>";
     if (!v.message.empty())
-        out += "<p class=\"error\" id=\"message\">" + Escape(v.message) + "</p>";
-    out += "<p class=\"range\" id=\"range\">" + Escape(v.period.Days().front().label) + " to " +
-           Escape(v.period.LastDay()) + " (" + Escape(v.period.TimeZone()) + ")</p>";
+        out += "<p class=\"error\" id=\"message\">" + HtmlText::Escape(v.message) + "</p>";
+    out += "<p class=\"range\" id=\"range\">" + HtmlText::Escape(v.period.Days().front().label) +
+           " to " + HtmlText::Escape(v.period.LastDay()) + " (" +
+           HtmlText::Escape(v.period.TimeZone()) + ")</p>";
 
     out += "<div class=\"grid\">";
     out += BarChart("sessions", "Sessions per day", v.sessionsPerDay);
@@ -201,9 +179,10 @@ std::string DashboardPage::Main(const View& v) {
         "<section id=\"events\"><h2>Newest events</h2>"
         "<form method=\"get\" action=\"/dashboard/\" id=\"filter\" class=\"controls\">"
         "<input type=\"hidden\" name=\"period\" value=\"" +
-        Escape(v.period.Kind()) + "\"><input type=\"hidden\" name=\"date\" value=\"" +
-        Escape(v.period.LastDay()) + "\"><input type=\"hidden\" name=\"tz\" value=\"" +
-        Escape(v.period.TimeZone()) + "\"><label>Type <select name=\"type\" id=\"filter-type\">" +
+        HtmlText::Escape(v.period.Kind()) + "\"><input type=\"hidden\" name=\"date\" value=\"" +
+        HtmlText::Escape(v.period.LastDay()) + "\"><input type=\"hidden\" name=\"tz\" value=\"" +
+        HtmlText::Escape(v.period.TimeZone()) +
+        "\"><label>Type <select name=\"type\" id=\"filter-type\">" +
         Option("", "any", v.typeFilter.empty());
     for (int t = 1; t <= 48; ++t) {
         const std::string name = TypeName(t);
@@ -213,7 +192,7 @@ std::string DashboardPage::Main(const View& v) {
     out +=
         "</select></label><label>Session <input name=\"session\" id=\"filter-session\" "
         "value=\"" +
-        Escape(v.sessionFilter) +
+        HtmlText::Escape(v.sessionFilter) +
         "\"></label><button type=\"submit\" id=\"filter-apply\">Filter</button>"
         "<a id=\"export\" href=\"/dashboard/events.csv?" +
         Query(v) + "\">Export CSV</a></form>";
@@ -223,10 +202,10 @@ std::string DashboardPage::Main(const View& v) {
         "</tr></thead><tbody>";
     for (const auto& e : v.events) {
         out += "<tr data-id=\"" + std::to_string(e.id) + "\"><td>" + std::to_string(e.id) +
-               "</td><td>" + Escape(e.time) + "</td><td>" + Escape(TypeName(e.eventType)) +
-               "</td><td>" + Text(e.texts[1]) + "</td><td>" + Text(e.texts[7]) + "</td><td>" +
-               Text(e.texts[8]) + "</td><td>" + Text(e.texts[9]) + "</td><td>" + Text(e.texts[4]) +
-               "</td></tr>";
+               "</td><td>" + HtmlText::Escape(e.time) + "</td><td>" +
+               HtmlText::Escape(TypeName(e.eventType)) + "</td><td>" + Text(e.texts[1]) +
+               "</td><td>" + Text(e.texts[7]) + "</td><td>" + Text(e.texts[8]) + "</td><td>" +
+               Text(e.texts[9]) + "</td><td>" + Text(e.texts[4]) + "</td></tr>";
     }
     if (v.events.empty()) out += "<tr><td colspan=\"8\">No events match.</td></tr>";
     return out + "</tbody></table></section></main></body></html>";

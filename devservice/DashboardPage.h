@@ -31,7 +31,6 @@ class DashboardPage {
         std::string message;        // a problem with the request, shown above the charts
     };
 
-    static std::string Escape(std::string_view text);
     // One CSV field: quoted, with a leading = + - @ tab or carriage return neutralised by a
     // quote mark so that a spreadsheet reads it as text.
     static std::string CsvField(std::string_view text);

@@ -1,5 +1,7 @@
 #include "devservice/RegistrationPage.h"
 
+#include "devservice/HtmlText.h"
+
 namespace devservice {
 
 namespace {
@@ -15,39 +17,13 @@ std::string Page(std::string_view body) {
 
 }  // namespace
 
-std::string RegistrationPage::Escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string RegistrationPage::Form(std::string_view notice, std::string_view email) {
     std::string body;
-    if (!notice.empty()) body += "<p class=\"notice\">" + Escape(notice) + "</p>\n";
+    if (!notice.empty()) body += "<p class=\"notice\">" + HtmlText::Escape(notice) + "</p>\n";
     body +=
         "<form method=\"post\" action=\"/register\">\n"
         "<label>E-mail <input name=\"email\" type=\"email\" required value=\"" +
-        Escape(email) +
+        HtmlText::Escape(email) +
         "\"></label>\n"
         "<label>Password (6 or more characters) <input name=\"password\" type=\"password\" "
         "required minlength=\"6\"></label>\n"
@@ -58,7 +34,7 @@ std::string RegistrationPage::Form(std::string_view notice, std::string_view ema
 }
 
 std::string RegistrationPage::Done(std::string_view email) {
-    return Page("<p>The account " + Escape(email) +
+    return Page("<p>The account " + HtmlText::Escape(email) +
                 " is ready. Sign in with it in the player's account tab.</p>");
 }
 

@@ -13,8 +13,6 @@ class RegistrationPage {
     static std::string Form(std::string_view notice = {}, std::string_view email = {});
     // The page after an account was made.
     static std::string Done(std::string_view email);
-    // Text made safe inside HTML elements and attribute values.
-    static std::string Escape(std::string_view text);
 };
 
 }  // namespace devservice
