@@ -111,7 +111,8 @@ using Options = std::map<std::string, std::string>;
 
 bool ParseOptions(const std::string& name, const Command& command,
                   const std::vector<std::string>& args, Options& out, std::ostream& err) {
-    for (size_t i = 1; i < args.size(); ++i) {
+    // Options come in name/value pairs.
+    for (size_t i = 1; i < args.size(); i += 2) {
         const std::string& a = args[i];
         if (command.options.count(a) == 0) {
             err << "waspparty-service " << name << ": unknown option '" << a << "'\n"
@@ -126,7 +127,6 @@ bool ParseOptions(const std::string& name, const Command& command,
             err << "waspparty-service " << name << ": " << a << " given twice\n";
             return false;
         }
-        ++i;
     }
     // A config file may hold the required options; they are checked once it is read.
     if (out.count("--config") != 0) return true;

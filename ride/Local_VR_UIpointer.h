@@ -28,7 +28,6 @@ class Local_VR_UIpointer : public engine::Component {
   private:
     void SetRenderers(bool on);
     engine::Transform* FindHead() const;
-    bool warnedHead_ = false;
 };
 
 }  // namespace ride

@@ -164,8 +164,8 @@ std::optional<ImuTrace> ImuTrace::Parse(std::string_view text, const std::string
             s.headingDegrees = float(std::fmod(std::fmod(v[c.heading], 360.0) + 360.0, 360.0));
         }
         if (trace.hasTruth) {
-            const glm::quat q(float(v[c.truth[0]]), float(v[c.truth[1]]), float(v[c.truth[2]]),
-                              float(v[c.truth[3]]));
+            const glm::quat q{float(v[c.truth[0]]), float(v[c.truth[1]]), float(v[c.truth[2]]),
+                              float(v[c.truth[3]])};
             const float n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
             if (!(n > 1e-6f)) return fail(row, "the true orientation is all zero");
             s.hasTruth = true;
