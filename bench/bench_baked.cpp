@@ -7,7 +7,6 @@
 
 #include "AllocationCounter.cpp.inc"
 #include "AllocationCounter.h"
-#include "engine/Engine.h"
 #include "baked/GameDisplayScript.h"
 #include "baked/Main_Camera_GameDisplayScript_t.h"
 #include "baked/Main_Camera_GameDisplayScript_texT.h"
@@ -16,6 +15,7 @@
 #include "baked/phone_Renderer_enabled.h"
 #include "baked/phone_Transform_localPosition.h"
 #include "baked/phone_Transform_localRotation.h"
+#include "engine/Engine.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/MeshRenderer.h"
 

@@ -2,8 +2,8 @@
 // sequence and a repeating delayed call.
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
 #include "AllocationCounter.cpp.inc"
+#include "AllocationCounter.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/Waits.h"
@@ -11,7 +11,7 @@
 namespace {
 
 class Worker : public engine::Component {
-public:
+  public:
     static void Describe(engine::TypeBuilder<Worker>& t) { t.Method("Tick", &Worker::Tick); }
     void OnFirstRun() override {
         InvokeRepeating("Tick", 0.1f, 0.25f);
@@ -50,9 +50,9 @@ void BM_CoreFrame1000x3(benchmark::State& state) {
         ++frames;
     }
     long long allocs = bench::allocations.load() - before;
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(frames) * kObjects * kPer,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(static_cast<double>(frames) * kObjects * kPer,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
         frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
 }

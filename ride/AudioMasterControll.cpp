@@ -14,7 +14,7 @@ void AudioMasterControll::OnFirstRun() {
 
 void AudioMasterControll::OnUpdate() {
     GetRuntime().Get<engine::AudioSystem>().SetFloat("MasterPitch",
-                                                         Shared(GetRuntime()).masterPitchValue);
+                                                     Shared(GetRuntime()).masterPitchValue);
 }
 
 }  // namespace ride

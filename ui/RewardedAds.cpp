@@ -27,9 +27,7 @@ void RewardedAds::LoadAd() {
     GetRuntime().Get<platform::AdvertService>().Load(_adUnitId, this);
 }
 
-void RewardedAds::ShowAd() {
-    GetRuntime().Get<platform::AdvertService>().Show(_adUnitId, this);
-}
+void RewardedAds::ShowAd() { GetRuntime().Get<platform::AdvertService>().Show(_adUnitId, this); }
 
 void RewardedAds::OnAdLoaded(const std::string& unit) {
     GetRuntime().GetLog().Info("Ad Loaded: " + unit);

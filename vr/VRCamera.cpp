@@ -160,8 +160,7 @@ void VRCamera::EnableCompass(bool on) {
 }
 
 void VRCamera::InitCompassHeading() {
-    initCompassHeading =
-        GetRuntime().Get<engine::Input>().compass().magneticHeading - rotationY;
+    initCompassHeading = GetRuntime().Get<engine::Input>().compass().magneticHeading - rotationY;
 }
 
 void VRCamera::AddToGyroBiasArray(float f) {

@@ -28,8 +28,7 @@ void ZelkorPhoneStart::OnFirstRun() {
 
 void ZelkorPhoneStart::OnUpdate() {
     engine::Runtime& rt = GetRuntime();
-    if (rt.Get<engine::Input>().GetMouseButtonDown(0))
-        rt.GetTime().SetTimeScale(kFastForwardScale);
+    if (rt.Get<engine::Input>().GetMouseButtonDown(0)) rt.GetTime().SetTimeScale(kFastForwardScale);
 }
 
 void ZelkorPhoneStart::ReturnToNormalSpeed() {

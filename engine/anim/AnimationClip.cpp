@@ -310,7 +310,9 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(AssetStore& store, const std:
             below = e["path"].get<std::string>();
         }
         auto other = store.Load<AnimationClip>(e["clip"].get<std::string>());
-        if (!other) return error = label + "clip '" + e["clip"].get<std::string>() + "' did not load", nullptr;
+        if (!other)
+            return error = label + "clip '" + e["clip"].get<std::string>() + "' did not load",
+                   nullptr;
         for (ClipCurve c : other->Curves()) {
             if (!below.empty()) c.path = c.path.empty() ? below : below + "/" + c.path;
             clip->AddCurve(std::move(c));

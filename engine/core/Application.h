@@ -10,7 +10,7 @@ enum class Platform { Desktop, Android };
 
 // Facts about the running application and its quit.
 class Application {
-public:
+  public:
     explicit Application(Runtime& runtime);
 
     const std::string& PersistentDataPath() const { return dataPath_; }
@@ -30,7 +30,7 @@ public:
 
     static std::string DefaultDataPath();
 
-private:
+  private:
     Runtime& runtime_;
     std::string dataPath_;
     std::string productName_;

@@ -71,8 +71,8 @@ bool AssetStore::ReadContainer(const std::string& file, std::string& error) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto reader = containers_.find(ext);
     if (reader == containers_.end()) {
-        error = "no reader for " + (ext.empty() ? std::string("files without an extension")
-                                                : "'" + ext + "' files");
+        error = "no reader for " +
+                (ext.empty() ? std::string("files without an extension") : "'" + ext + "' files");
     } else {
         // Marked first, so a part that names its own file cannot loop.
         containersRead_[file] = "read while being read";

@@ -15,15 +15,15 @@ class Runtime;
 // Assets under the assets folder by relative path, loaded once and shared. Each asset type
 // has one loader; a failed load logs one line naming the asset and reads as empty.
 class AssetStore {
-public:
+  public:
     // A file that holds several assets ("models/a.gltf"): reading it Puts each part under
     // "file#part". Loading "file#part" of any type reads the file once first.
     using ContainerReader =
         std::function<bool(AssetStore&, const std::string& file, std::string& error)>;
 
     template <class T>
-    using Loader = std::function<std::shared_ptr<T>(AssetStore&, const std::string& path,
-                                                    std::string& error)>;
+    using Loader =
+        std::function<std::shared_ptr<T>(AssetStore&, const std::string& path, std::string& error)>;
 
     AssetStore(Runtime& runtime, std::string root);
 
@@ -70,7 +70,7 @@ public:
         containersRead_.clear();
     }
 
-private:
+  private:
     using ErasedLoader =
         std::function<std::shared_ptr<void>(AssetStore&, const std::string&, std::string&)>;
     static std::string Key(std::type_index type, const std::string& path);

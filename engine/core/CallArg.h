@@ -12,7 +12,7 @@ class SceneObject;
 // The one optional argument of an operation called by name (clip events, delayed calls,
 // messages, UI bindings).
 class CallArg {
-public:
+  public:
     using Value = std::variant<std::monostate, float, int, std::string, bool, Ref<SceneObject>>;
 
     CallArg() = default;
@@ -37,7 +37,7 @@ public:
     bool ToString(std::string& out) const;
     bool ToObject(SceneObject*& out) const;
 
-private:
+  private:
     Value value_;
 };
 

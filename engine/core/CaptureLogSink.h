@@ -14,7 +14,7 @@ struct LogLine {
 
 // Keeps every line in memory, for tests and for the in-app console.
 class CaptureLogSink : public LogSink {
-public:
+  public:
     void Write(LogLevel level, std::string_view text) override;
 
     const std::vector<LogLine>& Lines() const { return lines_; }
@@ -24,7 +24,7 @@ public:
     size_t Count(LogLevel level) const;
     bool Contains(std::string_view fragment) const { return Count(fragment) > 0; }
 
-private:
+  private:
     std::vector<LogLine> lines_;
 };
 

@@ -88,8 +88,7 @@ void DelayedCalls::Process() {
         }
         bool ok = true;
         Sequence s = method->call(*target, CallArg(), ok);
-        if (s.Valid() && target->Owner().ActiveInHierarchy())
-            target->StartSequence(std::move(s));
+        if (s.Valid() && target->Owner().ActiveInHierarchy()) target->StartSequence(std::move(s));
     }
     processing_ = false;
     Compact();

@@ -13,7 +13,7 @@ struct MethodInfo;
 
 // Operations called by name after a delay, once or repeating, on the scaled clock.
 class DelayedCalls {
-public:
+  public:
     explicit DelayedCalls(Runtime& runtime) : runtime_(runtime) {}
 
     void Schedule(Component& target, std::string_view method, float delaySeconds,
@@ -26,7 +26,7 @@ public:
     // Runs what is due, earliest first. Calls scheduled while this runs wait for the next pass.
     void Process();
 
-private:
+  private:
     struct Entry {
         Component* target;
         const MethodInfo* method;

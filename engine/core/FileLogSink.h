@@ -9,7 +9,7 @@ namespace engine {
 
 // Appends every line to a file; a file that cannot be opened leaves the sink inert.
 class FileLogSink : public LogSink {
-public:
+  public:
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
     FileLogSink(const FileLogSink&) = delete;
@@ -18,7 +18,7 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
     void Write(LogLevel level, std::string_view text) override;
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 

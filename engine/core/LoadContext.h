@@ -17,7 +17,7 @@ class Component;
 // What field setters need while a scene or template file is being made: the file's object
 // ids and the asset store.
 class LoadContext {
-public:
+  public:
     LoadContext(Runtime& runtime, std::string file) : runtime(runtime), file(std::move(file)) {}
 
     Runtime& runtime;
@@ -28,8 +28,8 @@ public:
     bool ResolveObject(const nlohmann::json& ref, SceneObject*& out, std::string& error) const;
     // {"object": id} (the first component of the wanted kind) or {"component": id, "type": name};
     // `pick` filters by C++ type.
-    bool ResolveComponent(const nlohmann::json& ref, Component*& out,
-                          bool (*pick)(Component*), std::string& error) const;
+    bool ResolveComponent(const nlohmann::json& ref, Component*& out, bool (*pick)(Component*),
+                          std::string& error) const;
     // {"asset": "path"} or null; the path as written.
     bool AssetPath(const nlohmann::json& ref, std::string& out, std::string& error) const;
 };

@@ -14,7 +14,7 @@ using Color = glm::vec4;  // r, g, b, a in [0, 1]
 
 // Left-handed, y up, z forward. Euler angles are degrees, applied z, then x, then y.
 class Math {
-public:
+  public:
     static constexpr float kPi = 3.14159265358979f;
     static constexpr float kDeg2Rad = kPi / 180.0f;
     static constexpr float kRad2Deg = 180.0f / kPi;

@@ -14,7 +14,7 @@ struct ObjectAnchor {
 
 // Base of scene objects and components: identity and the anchor that weak handles read.
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -25,10 +25,10 @@ public:
     // True once a destroy has been asked for; the object lives on until the end of the frame.
     bool DestroyPending() const { return destroyPending_; }
 
-protected:
+  protected:
     bool destroyPending_ = false;
 
-private:
+  private:
     std::shared_ptr<ObjectAnchor> anchor_;
     uint64_t id_;
 };

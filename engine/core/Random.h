@@ -7,7 +7,7 @@ namespace engine {
 
 // The run's random numbers; seeded, so a run with a fixed step repeats exactly.
 class Random {
-public:
+  public:
     explicit Random(uint32_t seed = 20261231u) : engine_(seed) {}
     void Seed(uint32_t seed) { engine_.seed(seed); }
     // Uniform in the closed range [low, high].
@@ -16,7 +16,7 @@ public:
     int Range(int low, int high);
     float Value() { return Range(0.0f, 1.0f); }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 

@@ -10,7 +10,7 @@ namespace engine {
 // A weak handle: reads as empty once its target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : anchor_(target ? target->Anchor() : nullptr) {}
@@ -33,7 +33,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
-private:
+  private:
     std::shared_ptr<ObjectAnchor> anchor_;
 };
 

@@ -16,7 +16,7 @@ class Transform;
 // is resources/ZelkorResources/VRSensor.json) and built-in texts ("Localization/English").
 // A missing resource is an empty result.
 class Resources {
-public:
+  public:
     explicit Resources(Runtime& runtime) : runtime_(runtime) {}
 
     std::shared_ptr<Template> Load(std::string_view path);
@@ -26,7 +26,7 @@ public:
     // Asset path of a resource file with the given extension.
     static std::string AssetPath(std::string_view path, std::string_view extension);
 
-private:
+  private:
     Runtime& runtime_;
 };
 

@@ -36,7 +36,7 @@ class Random;
 // state of the system's classes lives in its class-state store, so a new Runtime starts it
 // afresh.
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeOptions options = {}, ModuleList modules = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -156,7 +156,7 @@ public:
     // Destroys every object that does not survive loads, now, but those kept (a scene load).
     void DestroySceneObjects(const std::vector<SceneObject*>& keep);
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;

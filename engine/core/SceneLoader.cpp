@@ -23,8 +23,7 @@ const char* TransformAlias(const std::string& key) {
 }
 
 bool SetFields(Component& component, const TypeInfo& type, const nlohmann::json& fields,
-               LoadContext& ctx, const std::unordered_set<std::string>& skip,
-               std::string& error) {
+               LoadContext& ctx, const std::unordered_set<std::string>& skip, std::string& error) {
     if (!fields.is_object()) {
         error = "fields must be an object";
         return false;
@@ -68,8 +67,7 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         error = file + ": " + where + (where.empty() ? "" : ": ") + why;
         return false;
     };
-    if (!document.is_object() || !document.contains("objects") ||
-        !document["objects"].is_array())
+    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
         return fail("", "expected an object with an \"objects\" array");
     const nlohmann::json& objects = document["objects"];
     const size_t base = made.size();  // a model's objects follow those of the file placing it
@@ -101,11 +99,12 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
             const nlohmann::json& t = e["transform"];
             if (!t.is_object()) return fail(label, "\"transform\" must be an object");
             if (t.contains("type")) {
-                if (!t["type"].is_string()) return fail(label, "transform \"type\" must be a string");
+                if (!t["type"].is_string())
+                    return fail(label, "transform \"type\" must be a string");
                 const TypeInfo* type = runtime.Types().Find(t["type"].get<std::string>());
                 if (!type || !type->isTransform || !type->create)
-                    return fail(label, "unknown transform type '" + t["type"].get<std::string>() +
-                                           "'");
+                    return fail(label,
+                                "unknown transform type '" + t["type"].get<std::string>() + "'");
                 std::unique_ptr<Component> c = type->create();
                 std::unique_ptr<Transform> tr(static_cast<Transform*>(c.release()));
                 o.ReplaceTransform(std::move(tr), type);
@@ -225,8 +224,7 @@ SceneObject* SceneLoader::Instantiate(Runtime& runtime, const nlohmann::json& do
     return nullptr;
 }
 
-SceneObject* SceneLoader::Instantiate(Runtime& runtime, const Template& source,
-                                      Transform* parent) {
+SceneObject* SceneLoader::Instantiate(Runtime& runtime, const Template& source, Transform* parent) {
     return Instantiate(runtime, source.Document(), source.Path(), parent);
 }
 

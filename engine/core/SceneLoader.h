@@ -16,7 +16,7 @@ class AssetStore;
 // Makes scene objects from scene and template files. All or nothing: on bad data it logs
 // one error naming the file, object and field, and nothing of that file remains.
 class SceneLoader {
-public:
+  public:
     // Makes the objects of a parsed document without sending hooks (the runtime must be in a
     // batch). Roots of the file go under `parent` when given.
     static bool Build(Runtime& runtime, const nlohmann::json& document, const std::string& file,

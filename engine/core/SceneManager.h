@@ -16,7 +16,7 @@ struct BuildScene {
 
 // The build list and the active scene. Loads asked for during a frame happen at its end.
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Runtime& runtime) : runtime_(runtime) {}
 
     // Reads assets/build.json: {"scenes": ["scenes/start.json", {"name": .., "path": ..}]}.
@@ -44,7 +44,7 @@ public:
         listeners_.push_back(std::move(listener));
     }
 
-private:
+  private:
     Runtime& runtime_;
     std::vector<BuildScene> build_;
     std::string activeName_;

@@ -19,7 +19,7 @@ class TypeInfo;
 // An object in a scene: a name, an active flag, a layer, a transform and components.
 // Made and destroyed through the Runtime.
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(Runtime& runtime, std::string name);
     ~SceneObject() override;
 
@@ -99,7 +99,7 @@ public:
     // none has.
     void SendMessage(std::string_view method, const CallArg& arg = {});
 
-private:
+  private:
     friend class Runtime;
     friend class Transform;
     friend class Component;

@@ -6,7 +6,7 @@ enum class ScreenOrientation { Portrait, LandscapeLeft, LandscapeRight, AutoRota
 
 // Size and behaviour of the display the run draws to.
 class Screen {
-public:
+  public:
     static constexpr int kNeverSleep = -1;
 
     int width = 1280;

@@ -11,7 +11,7 @@ class SequenceTask;
 // its first wait; `co_await` another Sequence runs that one to its first wait at once too and
 // resumes here when it ends.
 class Sequence {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -59,7 +59,7 @@ public:
     std::coroutine_handle<> await_suspend(Handle parent) noexcept;
     void await_resume() noexcept {}
 
-private:
+  private:
     Handle handle_;
 };
 

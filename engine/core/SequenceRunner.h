@@ -16,7 +16,7 @@ enum class WaitKind { Running, EndOfFrame, NextFrame, Seconds, RealSeconds, Unti
 
 // One started sequence with its current wait.
 class SequenceTask {
-public:
+  public:
     uint64_t id = 0;
     Component* owner = nullptr;
     Sequence root;
@@ -36,7 +36,7 @@ public:
 };
 
 class SequenceRunner {
-public:
+  public:
     explicit SequenceRunner(Runtime& runtime) : runtime_(runtime) {}
     ~SequenceRunner();
 
@@ -54,7 +54,7 @@ public:
     Runtime& GetRuntime() { return runtime_; }
     uint64_t NextTicket() { return ++ticket_; }
 
-private:
+  private:
     void Resume(SequenceTask& task);
     void Halt(SequenceTask& task);
     void Compact();

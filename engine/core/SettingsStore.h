@@ -13,7 +13,7 @@ class Log;
 // Every change is written at once through a temporary file and a rename. A corrupt file is
 // reported, read as empty and left alone until the next successful write.
 class SettingsStore {
-public:
+  public:
     SettingsStore(Log& log, std::string dataDir);
 
     bool HasKey(std::string_view key) const;
@@ -32,7 +32,7 @@ public:
     static std::string Escape(std::string_view text);
     static bool Unescape(std::string_view text, std::string& out);
 
-private:
+  private:
     using Value = std::variant<float, int, std::string>;
     void Read();
     void Write();

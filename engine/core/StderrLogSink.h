@@ -5,11 +5,11 @@
 namespace engine {
 
 class StderrLogSink : public LogSink {
-public:
+  public:
     explicit StderrLogSink(LogLevel minimum = LogLevel::Info) : minimum_(minimum) {}
     void Write(LogLevel level, std::string_view text) override;
 
-private:
+  private:
     LogLevel minimum_;
 };
 

@@ -6,7 +6,7 @@ namespace engine {
 
 // The clocks of one run. Written by the Runtime at the start of each frame.
 class Time {
-public:
+  public:
     double time = 0.0;                  // scaled seconds since the run began
     float deltaTime = 0.0f;             // raw step x time scale
     float unscaledDeltaTime = 0.0f;     // raw step
@@ -18,7 +18,7 @@ public:
     // Takes effect from the next frame's clock step; negative reads as 0.
     void SetTimeScale(float scale) { timeScale_ = scale > 0.0f ? scale : 0.0f; }
 
-private:
+  private:
     float timeScale_ = 1.0f;
 };
 

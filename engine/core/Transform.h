@@ -13,7 +13,7 @@ class TypeBuilder;
 
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 class Transform : public Component {
-public:
+  public:
     Transform() = default;
     ~Transform() override = default;
     static void Describe(TypeBuilder<Transform>& t);
@@ -71,11 +71,11 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
-protected:
+  protected:
     // Called after the parent changed, for transforms that lay themselves out.
     virtual void OnParentChanged() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Runtime;
 

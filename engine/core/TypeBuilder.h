@@ -62,7 +62,7 @@ struct ArgConvert<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
 // Describes one component type: its fields and its operations, by name.
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
     TypeInfo& Info() { return info_; }
 
@@ -166,7 +166,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     static T& Self(Component& c) { return static_cast<T&>(c); }
 
     TypeInfo& info_;
@@ -178,7 +178,7 @@ TypeInfo& TypeRegistry::Register(std::string name) {
     if constexpr (std::is_default_constructible_v<T>)
         info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info.isTransform = std::is_base_of_v<Transform, T>;
-    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
         TypeBuilder<T> builder(info);
         T::Describe(builder);
     }

@@ -19,13 +19,15 @@ class Component;
 class LoadContext;
 
 enum class FieldKind { Float, Int, Bool, String, Vec2, Vec3, Vec4, Quat, Other };
-using FieldValue = std::variant<std::monostate, float, int, bool, std::string, Vec2, Vec3, Vec4, Quat>;
+using FieldValue =
+    std::variant<std::monostate, float, int, bool, std::string, Vec2, Vec3, Vec4, Quat>;
 
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Other;
     // Sets the field from scene data; false with a message on bad data.
-    std::function<bool(Component&, const nlohmann::json&, LoadContext&, std::string& error)> fromJson;
+    std::function<bool(Component&, const nlohmann::json&, LoadContext&, std::string& error)>
+        fromJson;
     // Value access for clips and tools; empty for kinds that have no plain value.
     std::function<FieldValue(const Component&)> get;
     std::function<bool(Component&, const FieldValue&)> set;
@@ -44,7 +46,7 @@ struct MethodInfo {
 
 // What the registry knows of one component type.
 class TypeInfo {
-public:
+  public:
     TypeInfo(std::string name, std::type_index type) : name(std::move(name)), type(type) {}
 
     std::string name;

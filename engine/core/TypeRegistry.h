@@ -13,7 +13,7 @@ namespace engine {
 
 // Component types by name and by C++ type, with their fields and operations.
 class TypeRegistry {
-public:
+  public:
     // Defined in TypeBuilder.h: registers T under the name and runs T::Describe.
     template <class T>
     TypeInfo& Register(std::string name);
@@ -24,7 +24,7 @@ public:
 
     TypeInfo& Add(std::string name, std::type_index type);
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;

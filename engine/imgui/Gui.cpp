@@ -54,8 +54,7 @@ Gui::~Gui() {
     runtime_.RemoveFrameHook(beginHook_);
     runtime_.RemoveFrameHook(endHook_);
     runtime_.SetGuiPrelude(nullptr);
-    if (auto* render = runtime_.Find<RenderSystem>())
-        render->RemoveDrawSource(renderer_.get());
+    if (auto* render = runtime_.Find<RenderSystem>()) render->RemoveDrawSource(renderer_.get());
 }
 
 Gui::StateScope::StateScope(Gui& gui)

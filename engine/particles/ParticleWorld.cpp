@@ -19,8 +19,7 @@ ParticleWorld::ParticleWorld(Runtime& runtime) : runtime_(runtime) {
 ParticleWorld::~ParticleWorld() {
     runtime_.RemoveFrameHook(hookId_);
     // The render system may already be gone when it was made after this world.
-    if (renderer_ && runtime_.Find<RenderSystem>() == renderer_)
-        renderer_->RemoveDrawSource(this);
+    if (renderer_ && runtime_.Find<RenderSystem>() == renderer_) renderer_->RemoveDrawSource(this);
 }
 
 void ParticleWorld::ConnectRenderer() {

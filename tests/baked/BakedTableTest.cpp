@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "baked/BakedTable.h"
+#include "engine/Engine.h"
 #include "engine/core/AssetStore.h"
 #include "engine/core/Runtime.h"
-#include "engine/Engine.h"
 
 namespace {
 

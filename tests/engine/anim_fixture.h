@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/AssetStore.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
+#include "tests/engine/EngineFixture.h"
 
 // A component that clips animate and call: fields of each animatable kind, and operations
 // that record their calls with the clip time they came at.

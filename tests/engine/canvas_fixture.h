@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/EventHandlers.h"
 #include "engine/canvas/EventSystem.h"
@@ -20,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "tests/engine/EngineFixture.h"
 
 // Receives UI bindings and remembers what came.
 class Recorder : public engine::Component {

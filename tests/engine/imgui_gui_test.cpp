@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/core/Component.h"
 #include "engine/core/Screen.h"
 #include "engine/imgui/Gui.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Texture.h"
+#include "tests/engine/EngineFixture.h"
 
 using engine::Gui;
 using engine::GuiDrawCommand;

@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/core/Component.h"
 #include "engine/imgui/Gui.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "tests/engine/EngineFixture.h"
 
 using engine::Gui;
 using engine::GuiRect;

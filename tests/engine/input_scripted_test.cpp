@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/core/Component.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "tests/engine/EngineFixture.h"
 
 using engine::Input;
 using engine::ScriptedInput;

@@ -4,9 +4,9 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInputSource.h"
+#include "tests/engine/EngineFixture.h"
 
 using engine::Input;
 using engine::SdlInputSource;

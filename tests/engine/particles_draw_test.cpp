@@ -1,8 +1,8 @@
-#include "tests/engine/EngineFixture.h"
 #include "engine/core/SceneObject.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/engine/EngineFixture.h"
 
 using namespace engine;
 

@@ -1,11 +1,11 @@
 #include <vector>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleWorld.h"
+#include "tests/engine/EngineFixture.h"
 
 using namespace engine;
 

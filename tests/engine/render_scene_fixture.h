@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "tests/engine/EngineFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
@@ -13,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "render_gl_fixture.h"
+#include "tests/engine/EngineFixture.h"
 
 // A fresh runtime whose render system draws headless (or stays null), with helpers that put
 // cameras and boxes into the scene from code.

@@ -69,10 +69,7 @@ class DistortStep : public Component {
     bool OnRenderImage(RenderTarget& source, RenderTarget& destination) override {
         ++calls;
         if (!material) return false;
-        return GetRuntime()
-            .Get<RenderSystem>()
-            .Blit(source, destination, material.get())
-            .IsOk();
+        return GetRuntime().Get<RenderSystem>().Blit(source, destination, material.get()).IsOk();
     }
     std::shared_ptr<Material> material;
     int calls = 0;

@@ -14,7 +14,7 @@
 // writes files into it, a private assets directory. The runtime has the core alone; fixtures
 // of the layers above name their modules.
 class CoreFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = std::filesystem::temp_directory_path() /

@@ -14,11 +14,12 @@ namespace {
 std::vector<std::string>* journal = nullptr;
 
 void Note(const std::string& what) {
-    if (journal) journal->push_back(what + "@" + std::to_string(Runtime::Current().GetTime().frameCount));
+    if (journal)
+        journal->push_back(what + "@" + std::to_string(Runtime::Current().GetTime().frameCount));
 }
 
 class Recorder : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<Recorder>& t) {
         t.Method("Delayed", &Recorder::Delayed);
         t.Method("Waiter", &Recorder::Waiter);
@@ -46,7 +47,7 @@ public:
 };
 
 class FrameOrderTest : public CoreFixture {
-protected:
+  protected:
     void SetUp() override {
         CoreFixture::SetUp();
         rt().Types().Register<Recorder>("Recorder");
@@ -79,7 +80,8 @@ TEST_F(FrameOrderTest, HooksRunInFrameOrder) {
     EXPECT_TRUE(notes.empty()) << "destruction waits for the end of the frame";
     rt().Step();
     // An object on its way out gets no more per-frame hooks; its own go at the frame's end.
-    EXPECT_EQ(notes, (std::vector<std::string>{"clips@3", "render@3", "disabled@3", "destroyed@3"}));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"clips@3", "render@3", "disabled@3", "destroyed@3"}));
 }
 
 TEST_F(FrameOrderTest, InactiveObjectDefersCreationAndFirstRun) {

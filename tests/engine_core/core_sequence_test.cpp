@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 
 class Host : public Component {
-public:
+  public:
     static void Describe(TypeBuilder<Host>& t) {
         t.Method("Tick", &Host::Tick);
         t.Method("Again", &Host::Again);
@@ -56,7 +56,7 @@ public:
 };
 
 class SequenceTest : public CoreFixture {
-protected:
+  protected:
     void SetUp() override {
         CoreFixture::SetUp();
         rt().Types().Register<Host>("Host");
@@ -95,8 +95,8 @@ TEST_F(SequenceTest, NestedSequenceRunsAtOnceAndResumesItsParent) {
     host->StartSequence(host->Outer(out));
     EXPECT_EQ(out, (std::vector<std::string>{"outer-start", "inner-start"}));
     rt().Step();
-    EXPECT_EQ(out, (std::vector<std::string>{"outer-start", "inner-start", "inner-end",
-                                             "outer-after"}));
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-after"}));
     EXPECT_EQ(rt().Sequences().Count(), 0u);
 }
 

@@ -57,7 +57,8 @@ class TranslationCacheDisk : public service::test::ServiceFixture {
         StartClient(false);
         ASSERT_TRUE(StepUntil([this] { return NetworkChecked(); }));
         rt().RunFrames(4);
-        for (int i = 0; i < 50 && rt().FindClassState<service::ServiceHost>()->Http().Pending(); ++i)
+        for (int i = 0; i < 50 && rt().FindClassState<service::ServiceHost>()->Http().Pending();
+             ++i)
             StepUntil([] { return false; }, 1);
     }
     size_t MenuRequests() const { return server_.Count("/v3/translations/menu"); }

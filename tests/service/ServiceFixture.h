@@ -22,8 +22,8 @@
 #include "service/ServiceHost.h"
 #include "service/ServiceSettings.h"
 #include "service/ZelkorAPI.h"
-#include "tests/service/ScriptedServer.h"
 #include "tests/platform/RunModules.h"
+#include "tests/service/ScriptedServer.h"
 
 namespace service::test {
 

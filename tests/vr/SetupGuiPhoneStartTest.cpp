@@ -12,9 +12,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "tests/platform/RunModules.h"
 #include "vr/ZelkorController.h"
 #include "vr/ZelkorPhoneStart.h"
-#include "tests/platform/RunModules.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/imgui/Gui.h"
 #include "engine/render/Texture.h"
+#include "tests/platform/RunModules.h"
 #include "vr/VRSetupGUI.h"
 #include "vr/ZelkorController.h"
 #include "vr/ZlkUIAppearScript.h"
-#include "tests/platform/RunModules.h"
 
 namespace {
 
