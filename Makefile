@@ -41,7 +41,8 @@ bench: build
 # build/fuzz/crashes (turn each into a regression test).
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := envelope localization joystick_prefs settings scene_loader email \
-  auth_header event_batch signin_body http_request viewer_script player_config
+  auth_header event_batch signin_body http_request viewer_script player_config \
+  imu_trace udp_imu_line
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS)) $(BUILD_QUIET)

@@ -68,7 +68,9 @@ bool UdpImuLine::Parse(std::string_view line, UdpImuLine& out, const char*& why)
                 return false;
             }
         const glm::vec3 value{float(v[0]), float(v[1]), float(v[2])};
-        switch (int(type)) {
+        // A type number too large for an int is just another sensor we do not read.
+        const int kind = std::fabs(type) < 1e6 ? int(type) : -1;
+        switch (kind) {
             case kAccelerometer:
                 out.hasAcceleration = true;
                 out.acceleration = value;

@@ -45,6 +45,8 @@ TEST(UdpImuLine, CutShortOrGarbageIsRefused) {
         {"", "no timestamp"},
         {"12.5", "no accelerometer, gyroscope or magnetometer"},
         {"12.5, 81, 1, 2, 3", "no accelerometer, gyroscope or magnetometer"},
+        {"12.5, 4444444444, 1, 2, 3", "no accelerometer, gyroscope or magnetometer"},
+        {"12.5, -1e300, 1, 2, 3", "no accelerometer, gyroscope or magnetometer"},
         {"12.5, 4, 1e999, 0, 0", "a value that is not a number"},
     };
     for (const auto& c : cases) {
