@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "devservice/PostgresText.h"
+
 namespace devservice {
 
 namespace {
@@ -47,8 +49,15 @@ CREATE TABLE IF NOT EXISTS events (
   param1 TEXT, param2 TEXT, param3 TEXT, param4 TEXT, param5 TEXT,
   param6 TEXT, param7 TEXT, param8 TEXT, param9 TEXT, param10 TEXT,
   created_at TEXT,
+  escaped_texts INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (received_day, id)
 ) PARTITION BY RANGE (received_day);
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = 'events'::regclass AND
+                 attname = 'escaped_texts' AND NOT attisdropped) THEN
+    ALTER TABLE events ADD COLUMN escaped_texts INTEGER NOT NULL DEFAULT 0;
+  END IF;
+END $$;
 CREATE TABLE IF NOT EXISTS signin_replays (
   client_id TEXT NOT NULL,
   signature TEXT NOT NULL,
@@ -76,6 +85,7 @@ const std::vector<Prepared>& Statements() {
     static const std::vector<Prepared> all = [] {
         std::string fromJson;
         for (int i = 1; i <= 18; ++i) fromJson += ", r.e->>" + std::to_string(i);
+        fromJson += ", (r.e->>19)::integer";
         return std::vector<Prepared>{
             {"add_user",
              "INSERT INTO users (guid, email, password_record, first_name, last_name, status, "
@@ -101,14 +111,14 @@ const std::vector<Prepared>& Statements() {
              "VALUES ($1, $2, $3::integer) ON CONFLICT (sha256) DO NOTHING RETURNING sha256), "
              "e AS (INSERT INTO events (received_day, batch_sha256, received_at, event_type, " +
                  std::string(kEventColumns) +
-                 ") SELECT $4::date, b.sha256, $2, (r.e->>0)::integer" + fromJson +
+                 ", escaped_texts) SELECT $4::date, b.sha256, $2, (r.e->>0)::integer" + fromJson +
                  " FROM b, json_array_elements($5::json) WITH ORDINALITY AS r(e, n) "
                  "ORDER BY r.n RETURNING 1) "
                  "SELECT (SELECT count(*) FROM b), (SELECT count(*) FROM e)",
              5},
             {"events",
              "SELECT id, batch_sha256, received_at, event_type, " + std::string(kEventColumns) +
-                 " FROM events ORDER BY id",
+                 ", escaped_texts FROM events ORDER BY id",
              0},
             {"forget_signins", "DELETE FROM signin_replays WHERE expires_at < $1::bigint", 1},
             {"remember_signin",
@@ -428,11 +438,24 @@ ServiceDatabase::Outcome PostgresServiceDatabase::StoreBatch(
         Remember("not a time of arrival: " + receivedAt);
         return Outcome::Failed;
     }
-    // Every record as one array, type first: a parameter, never SQL text.
+    // Every record as one array, type first and the escaped texts' flags last: a parameter,
+    // never SQL text.
     nlohmann::json rows = nlohmann::json::array();
     for (const EventRecord& r : records) {
         nlohmann::json row = nlohmann::json::array({r.eventType});
-        for (const auto& t : r.texts) row.push_back(t ? nlohmann::json(*t) : nlohmann::json());
+        std::int64_t escaped = 0;
+        for (size_t i = 0; i < r.texts.size(); ++i) {
+            const auto& t = r.texts[i];
+            if (!t) {
+                row.push_back(nullptr);
+            } else if (PostgresText::NeedsEscape(*t)) {
+                row.push_back(PostgresText::Escape(*t));
+                escaped |= std::int64_t{1} << i;
+            } else {
+                row.push_back(*t);
+            }
+        }
+        row.push_back(escaped);
         rows.push_back(std::move(row));
     }
     const std::vector<std::string> values = {
@@ -474,8 +497,12 @@ ServiceDatabase::Outcome PostgresServiceDatabase::Events(std::vector<StoredEvent
         e.batchSha256 = r.Text(row, 1);
         e.receivedAt = r.Text(row, 2);
         e.record.eventType = static_cast<std::int32_t>(r.Int(row, 3));
-        for (size_t i = 0; i < e.record.texts.size(); ++i)
-            e.record.texts[i] = r.OptionalText(row, static_cast<int>(4 + i));
+        const std::int64_t escaped = r.Int(row, static_cast<int>(4 + e.record.texts.size()));
+        for (size_t i = 0; i < e.record.texts.size(); ++i) {
+            auto& text = e.record.texts[i];
+            text = r.OptionalText(row, static_cast<int>(4 + i));
+            if (text && (escaped >> i & 1) != 0) text = PostgresText::Unescape(*text);
+        }
         out.push_back(std::move(e));
     }
     return Outcome::Done;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devservice/PostgresText.h"
 #include "wire/EventType.h"
 
 namespace devservice {
@@ -380,7 +381,10 @@ std::optional<std::vector<UsageReport::EventRow>> UsageReport::NewestEvents(
         "SELECT id, " WASP_EVENT_TIME
         ", received_at, event_type, device_token, session_guid, app_id, installation_guid, "
         "user_guid, adv_guid, google_cid, param1, param2, param3, param4, param5, param6, "
-        "param7, param8, param9, param10, created_at FROM events WHERE 1 = 1";
+        "param7, param8, param9, param10, created_at";
+    // PostgreSQL keeps a text holding NUL escaped (PostgresText); SQLite keeps it as it is.
+    sql += db_.Postgres() ? ", escaped_texts" : ", 0";
+    sql += " FROM events WHERE 1 = 1";
     if (filter.eventType) sql += " AND event_type = ?1";
     if (!filter.sessionGuid.empty()) sql += " AND session_guid = ?2";
     sql += " ORDER BY id DESC LIMIT ?3";
@@ -397,7 +401,12 @@ std::optional<std::vector<UsageReport::EventRow>> UsageReport::NewestEvents(
         row.time = s->Text(1);
         row.receivedAt = s->Text(2);
         row.eventType = static_cast<std::int32_t>(s->Int(3));
-        for (int i = 0; i < 18; ++i) row.texts.push_back(s->OptionalText(4 + i));
+        const std::int64_t escaped = s->Int(4 + 18);
+        for (int i = 0; i < 18; ++i) {
+            row.texts.push_back(s->OptionalText(4 + i));
+            if (row.texts.back() && (escaped >> i & 1) != 0)
+                row.texts.back() = PostgresText::Unescape(*row.texts.back());
+        }
         out.push_back(std::move(row));
     }
     if (rc != SqlStatement::Step::Done) {

@@ -221,6 +221,18 @@ TEST_F(DashboardReport, TheEventTableFiltersByTypeAndSessionNewestFirst) {
     EXPECT_EQ(rows->front().texts[17], "2027-03-01T00:05:00.000Z");
 }
 
+TEST_F(DashboardReport, TheEventTableShowsTextsAsTheyWereSent) {
+    using namespace std::string_literals;
+    const std::string sent = "a\0b\\0"s;
+    Store("2026-12-24T09:00:00.000Z", {Event(27, "N", "2026-12-24T08:59:00.000Z", {sent, "\\0"})});
+    const auto rows = report->NewestEvents({std::nullopt, "N", 10});
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(rows->front().texts[7], sent);
+    EXPECT_EQ(rows->front().texts[8], "\\0");
+    EXPECT_EQ(rows->front().texts[9], std::nullopt);
+}
+
 TEST(DashboardPeriodTest, KindsZonesAndBadValues) {
     struct Case {
         const char* zone;

@@ -4,6 +4,10 @@
 #include <thread>
 
 #include "devservice/CommandLine.h"
+#include "devservice/PostgresText.h"
+#include "devservice/ServiceDatabase.h"
+#include "devservice/SqlConnection.h"
+#include "tests/devservice/PostgresTestServer.h"
 #include "tests/devservice/ServiceFixture.h"
 
 namespace devservice::test {
@@ -119,6 +123,85 @@ TEST_F(EventsBatch, SqlLookingParametersAreStoredVerbatim) {
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0]["param1"], hostile);
     EXPECT_EQ(stored[1]["param1"], "after");
+}
+
+// PostgreSQL text cannot hold NUL; the store keeps such texts escaped and gives them back as
+// sent, without reading a backslash a phone sent as an escape of its own.
+TEST_F(EventsBatch, TextsWithNulAndBackslashesComeBackAsSent) {
+    using namespace std::string_literals;
+    const std::string texts[] = {"a\0b"s,   "\0"s,        "\\0"s,
+                                 "x\0y\\"s, "\\\\0\0\\"s, "Wespe \xf0\x9f\x90\x9d \xc3\xa9",
+                                 "plain"};
+    const char* fields[] = {"param1", "sessionGuid", "deviceToken", "param10"};
+    ordered_json batch = ordered_json::array();
+    for (const std::string& text : texts) {
+        ordered_json e = Event(19, "kept");
+        for (const char* field : fields) e[field] = text;
+        batch.push_back(e);
+    }
+    const Reply r = Upload(batch.dump());
+    ASSERT_TRUE(r.Success()) << r.http.statusCode << " " << r.http.body;
+    EXPECT_EQ(r.envelope["data"]["stored"], std::size(texts));
+    ASSERT_TRUE(Upload(ordered_json::array({Event(19, "after")}).dump()).Success());
+
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), std::size(texts) + 1);
+    for (size_t i = 0; i < std::size(texts); ++i)
+        for (const char* field : fields) EXPECT_EQ(stored[i][field], texts[i]) << i << " " << field;
+    EXPECT_EQ(stored.back()["param1"], "after");
+    EXPECT_TRUE(stored.back()["param2"].is_null());
+}
+
+TEST(PostgresTextTest, EscapedTextsHoldNoNulAndReadBackAsSent) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"a\0b"s, "\0"s, "\\0"s, "x\0y\\"s, "\\\\0\0\\"s, ""s, "\\"s}) {
+        const std::string stored = PostgresText::Escape(text);
+        EXPECT_FALSE(PostgresText::NeedsEscape(stored)) << stored;
+        EXPECT_EQ(PostgresText::Unescape(stored), text) << stored;
+    }
+    EXPECT_FALSE(PostgresText::NeedsEscape("\\0"));
+    EXPECT_TRUE(PostgresText::NeedsEscape("\0"s));
+}
+
+// A PostgreSQL store made before texts could be kept escaped gains the flag column on open.
+TEST(PostgresStore, AnEventsTableFromBeforeKeepsTextsWithNul) {
+    if (!ServiceFixture::OnPostgres()) GTEST_SKIP() << "a PostgreSQL store only";
+    std::string error;
+    PostgresTestServer* pg = PostgresTestServer::Shared(error);
+    if (pg == nullptr) GTEST_SKIP() << "no PostgreSQL server here: " << error;
+    const std::string location = pg->NewDatabase(error);
+    ASSERT_FALSE(location.empty()) << error;
+    {
+        auto old = SqlConnection::Open(location, error);
+        ASSERT_TRUE(old) << error;
+        ASSERT_TRUE(old->Exec(
+            "CREATE TABLE batches (sha256 TEXT PRIMARY KEY, received_at TEXT NOT NULL, "
+            "event_count INTEGER NOT NULL); "
+            "CREATE TABLE events (id BIGSERIAL, received_day DATE NOT NULL, "
+            "batch_sha256 TEXT NOT NULL REFERENCES batches(sha256), received_at TEXT NOT NULL, "
+            "event_type INTEGER NOT NULL, device_token TEXT, session_guid TEXT, app_id TEXT, "
+            "installation_guid TEXT, user_guid TEXT, adv_guid TEXT, google_cid TEXT, "
+            "param1 TEXT, param2 TEXT, param3 TEXT, param4 TEXT, param5 TEXT, param6 TEXT, "
+            "param7 TEXT, param8 TEXT, param9 TEXT, param10 TEXT, created_at TEXT, "
+            "PRIMARY KEY (received_day, id)) PARTITION BY RANGE (received_day)"))
+            << old->ErrorText();
+    }
+    auto db = ServiceDatabase::Open(location, error);
+    ASSERT_TRUE(db) << error;
+    using namespace std::string_literals;
+    EventRecord e;
+    e.eventType = 19;
+    e.texts[7] = "a\0b\\0"s;
+    e.texts[8] = "\\0";
+    ASSERT_EQ(db->StoreBatch(std::string(64, 'a'), "2026-12-24T09:00:00.000Z", {e}),
+              ServiceDatabase::Outcome::Done)
+        << db->LastError();
+    std::vector<ServiceDatabase::StoredEvent> stored;
+    ASSERT_EQ(db->Events(stored), ServiceDatabase::Outcome::Done);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].record.texts[7], e.texts[7]);
+    EXPECT_EQ(stored[0].record.texts[8], e.texts[8]);
+    EXPECT_EQ(stored[0].record.texts[9], std::nullopt);
 }
 
 TEST_F(EventsBatch, BatchesInFlightTogetherAreAllStored) {
