@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 RUN_ARGS ?= --headless --width 960 --height 540 --out out
 
-.PHONY: run test build deps configure bench fuzz soak clean package assets
+.PHONY: run test build deps configure bench fuzz soak clean package assets golden
 
 # `make run` builds only the player and what it links; `make test` builds everything else.
 # make's own directory lines are left out (cmake runs make below us); the progress count stays.
@@ -71,6 +71,12 @@ soak: build
 assets:
 	python3 tools/assetgen/make_assets.py
 	python3 tools/assetgen/fixtures.py
+
+# Rewrites the golden frames (tests/golden/*.png) from the ride as it now draws, after an
+# intended change of what is on screen; look at them before committing.
+golden: configure
+	cmake --build --preset $(PRESET) -j $(JOBS) --target test_golden $(BUILD_QUIET)
+	WASP_GOLDEN_UPDATE=1 WASP_ASSETS=$(CURDIR)/assets $(BUILD_DIR)/tests/golden/test_golden
 
 clean:
 	rm -rf build
