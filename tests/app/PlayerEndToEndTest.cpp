@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "devservice/CommandLine.h"
 #include "devservice/ServiceDatabase.h"
@@ -394,6 +397,24 @@ TEST_F(PlayerEndToEnd, ARideReplayedFromARecordedSensorTraceCompletes) {
     EXPECT_NE(log.find("head: replaying " + trace), std::string::npos);
 }
 
+// Whether some socket on this machine holds UDP port `port`, on any address.
+bool UdpPortBound(int port) {
+    char want[8];
+    std::snprintf(want, sizeof want, "%04X", port);
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line, slot, local;
+        std::getline(in, line);  // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            fields >> slot >> local;  // local is "ADDRESS:PORT" in hex
+            const size_t colon = local.rfind(':');
+            if (colon != std::string::npos && local.substr(colon + 1) == want) return true;
+        }
+    }
+    return false;
+}
+
 // A phone on the network, stood in for by the sender script: its turn reaches the head, and
 // the broken lines it mixes in are counted, not fatal.
 TEST_F(PlayerEndToEnd, APhoneStreamingOverUdpTurnsTheHead) {
@@ -417,12 +438,19 @@ TEST_F(PlayerEndToEnd, APhoneStreamingOverUdpTurnsTheHead) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The sender starts once the player holds the port: a player slow to start (a loaded
+    // machine, a sanitizer build) would otherwise miss the whole stream.
     pid_t sender = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawn(&sender, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    int spawned = -1;
+    std::thread starter([&] {
+        for (int i = 0; i < 6000 && !UdpPortBound(port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        spawned = posix_spawn(&sender, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+    });
     const fs::path recorded = root_ / "udp-trace.csv";
     // Game time runs faster than the wall clock headless: a long limit keeps the player
     // listening while the sender streams.
@@ -430,6 +458,8 @@ TEST_F(PlayerEndToEnd, APhoneStreamingOverUdpTurnsTheHead) {
                                {"--imu-udp", std::to_string(port), "--record-imu",
                                 recorded.string(), "--max-seconds", "40", "--frame-every", "1000"},
                                3);
+    starter.join();
+    ASSERT_EQ(spawned, 0);
     int status = 0;
     waitpid(sender, &status, 0);
     ASSERT_EQ(code, 3);
