@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/Autopilot.h"
 #include "app/ConsoleLogSink.h"
@@ -22,6 +24,7 @@
 #include "app/PhoneInputSource.h"
 #include "app/RegisterAllTypes.h"
 #include "app/RunLogFile.h"
+#include "app/SessionRecorder.h"
 #include "app/ViewerScript.h"
 #include "engine/Engine.h"
 #include "engine/audio/AudioSystem.h"
@@ -52,6 +55,7 @@
 #include "platform/headpose/TraceImu.h"
 #include "platform/headpose/UdpImu.h"
 #include "ride/ControllCamera.h"
+#include "service/ServiceHost.h"
 #include "service/ServiceSettings.h"
 #include "service/ZelkorAPI.h"
 #include "ui/UiSettings.h"
@@ -338,6 +342,28 @@ bool Player::SetUp(std::string& error) {
         if (!sdl->OpenDevices(why)) rt.GetLog().Warning("input devices: " + why);
         inner = sdl;
         sdl_ = sdl;
+        if (!options_.record.empty()) {
+            ViewerScript::Recorded settings;
+            settings.seed = options_.seed;
+            settings.fixedStep = options_.fixedStep;
+            settings.width = rt.GetScreen().width;
+            settings.height = rt.GetScreen().height;
+            settings.noGyro = options_.noGyro;
+            settings.language = options_.language;
+            session_ = std::make_shared<SessionRecorder>(sdl, options_.record, settings);
+            if (!session_->Open(error)) return false;
+            inner = session_;
+            platform::HttpClient::Pacing pacing;
+            std::weak_ptr<SessionRecorder> recorder = session_;
+            pacing.delivered = [recorder](platform::HttpRequestId id) {
+                if (auto r = recorder.lock()) r->Reply(id);
+            };
+            service::ServiceHost::Of(rt).Http().SetPacing(std::move(pacing));
+            Progress("recording the session into " + options_.record);
+        }
+    } else if (!options_.record.empty()) {
+        error = "--record writes a window session, and this run has no window (no display)";
+        return false;
     } else {
         auto scripted = std::make_shared<engine::ScriptedInput>();
         inner = scripted;
@@ -358,6 +384,8 @@ bool Player::SetUp(std::string& error) {
         auto script = ViewerScript::Load(options_.viewer, error);
         if (!script) return false;
         script_ = std::make_unique<ViewerScript>(std::move(*script));
+        CompareRecordedSettings();
+        if (!window_) PaceReplies();
     }
     if (!options_.outDir.empty()) sheet_ = std::make_unique<ContactSheet>();
 
@@ -444,7 +472,8 @@ void Player::ApplyViewer(float dt) {
         return (s.when.empty() || rt.FindObject(s.when)) &&
                (s.whenGone.empty() || !rt.FindObject(s.whenGone));
     };
-    for (const ViewerScript::Step* step : script_->TakeDue(rt.GetTime().time, ready)) {
+    const int64_t frame = rt.GetTime().frameCount + 1;  // the frame about to run
+    for (const ViewerScript::Step* step : script_->TakeDue(rt.GetTime().time, ready, frame)) {
         if (step->autopilot) {
             autopilot_ = *step->autopilot;
             lookAt_.clear();
@@ -467,6 +496,20 @@ void Player::ApplyViewer(float dt) {
             scripted->Tap(rt.GetTime().frameCount + 1, {x * static_cast<float>(s.width),
                                                         (1.0f - y) * static_cast<float>(s.height)});
         }
+        if (!step->input.empty()) {
+            if (scripted) {
+                auto entry = nlohmann::json::parse(step->input);
+                entry["frame"] = frame;
+                const nlohmann::json doc = {{"frames", nlohmann::json::array({entry})}};
+                scripted->LoadJson(doc.dump(), rt.GetLog(), "the viewer script");
+            } else if (!inputInWindowSaid_) {
+                inputInWindowSaid_ = true;
+                rt.GetLog().Warning(
+                    "viewer script: its recorded input replays headless only; the window "
+                    "reads your own");
+            }
+        }
+        if (step->recentre) Recentre();
         if (!step->press.empty()) PressControl(rt, step->press);
         if (!step->into.empty()) TypeInto(rt, step->into, step->typeText);
         if (scripted && !step->key.empty()) {
@@ -670,6 +713,14 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
                     int width = 0, height = 0;
                     SDL_GL_GetDrawableSize(w, &width, &height);
                     engine::Screen& screen = runtime_->GetScreen();
+                    if (session_ && !resizedWhileRecording_ &&
+                        (screen.width != width || screen.height != height)) {
+                        resizedWhileRecording_ = true;
+                        runtime_->GetLog().Warning(
+                            "the window changed its size while recording; a replay keeps the "
+                            "size the recording began with, so its frames will differ from then "
+                            "on");
+                    }
                     screen.width = std::max(1, width);
                     screen.height = std::max(1, height);
                 }
@@ -683,6 +734,15 @@ double Player::PollWindow(std::chrono::steady_clock::time_point& last) {
         sdl->HandleEvent(e);
     }
     const auto now = std::chrono::steady_clock::now();
+    if (session_) {
+        // A recorded session steps as its headless replay will: by the fixed step, kept to the
+        // clock so the person sees it in real time.
+        const auto due = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(options_.fixedStep));
+        if (now < due) std::this_thread::sleep_until(due);
+        last = std::max(due, now);
+        return options_.fixedStep;
+    }
     const double step = std::chrono::duration<double>(now - last).count();
     last = now;
     return std::clamp(step, 0.0, 0.1);  // a stall must not become one huge step
@@ -718,15 +778,80 @@ void Player::WindowKey(const SDL_KeyboardEvent& key) {
             return;
         case SDLK_r:
         case SDLK_HOME:
-            // The rig re-centres once after start; a viewer who has turned asks again.
-            if (vr::VRCamera* rig = vr::ZelkorController::State().vrCamera.Get()) {
-                rig->SensorCalibration();
-                Progress("view re-centred");
-            }
+            Recentre();
+            if (session_) session_->Recentre();
             return;
         default:
             return;
     }
+}
+
+void Player::Recentre() {
+    // The rig re-centres once after start; a viewer who has turned asks again.
+    if (vr::VRCamera* rig = vr::ZelkorController::State().vrCamera.Get()) {
+        rig->SensorCalibration();
+        Progress("view re-centred");
+    }
+}
+
+void Player::PaceReplies() {
+    // The service's answers reach the game at the frames the recorded session had them.
+    struct Schedule {
+        std::map<uint64_t, std::pair<int64_t, long long>> at;  // request -> frame, order
+        std::map<int64_t, std::vector<platform::HttpRequestId>> due;
+        int64_t last = 0;
+    };
+    auto schedule = std::make_shared<Schedule>();
+    long long order = 0;
+    for (const ViewerScript::Step& s : script_->Steps()) {
+        schedule->last = std::max(schedule->last, s.frame);
+        if (!s.reply) continue;
+        schedule->at[s.reply] = {s.frame, order++};
+        schedule->due[s.frame].push_back(s.reply);
+    }
+    if (schedule->at.empty()) return;
+    engine::Runtime* rt = runtime_.get();
+    platform::HttpClient::Pacing pacing;
+    pacing.rank = [schedule, rt, order](platform::HttpRequestId id) -> long long {
+        const int64_t now = rt->GetTime().frameCount;
+        auto it = schedule->at.find(id);
+        // One the session never had answered waits until the session's end.
+        if (it == schedule->at.end()) return now > schedule->last ? order + 1 : -1;
+        return it->second.first <= now ? it->second.second : -1;
+    };
+    pacing.due = [schedule, rt] {
+        auto it = schedule->due.find(rt->GetTime().frameCount);
+        return it == schedule->due.end() ? std::vector<platform::HttpRequestId>() : it->second;
+    };
+    service::ServiceHost::Of(*rt).Http().SetPacing(std::move(pacing));
+}
+
+void Player::CompareRecordedSettings() {
+    const auto& recorded = script_->RecordedWith();
+    if (!recorded) return;
+    const engine::Screen& screen = runtime_->GetScreen();
+    std::string want, differ;
+    const auto compare = [&](const std::string& option, const std::string& then,
+                             const std::string& now) {
+        want += " " + option + " " + then;
+        if (then != now) differ += " " + option + " " + now;
+    };
+    if (recorded->seed)
+        compare("--seed", std::to_string(*recorded->seed), std::to_string(options_.seed));
+    if (recorded->fixedStep)
+        compare("--fixed-step", nlohmann::json(*recorded->fixedStep).dump(),
+                nlohmann::json(options_.fixedStep).dump());
+    if (recorded->width)
+        compare("--width", std::to_string(*recorded->width), std::to_string(screen.width));
+    if (recorded->height)
+        compare("--height", std::to_string(*recorded->height), std::to_string(screen.height));
+    if (recorded->language) compare("--language", *recorded->language, options_.language);
+    if (recorded->noGyro && *recorded->noGyro != options_.noGyro)
+        differ += options_.noGyro ? " --no-gyro" : " (a gyroscope)";
+    if (recorded->noGyro && *recorded->noGyro) want += " --no-gyro";
+    if (differ.empty()) return;
+    runtime_->GetLog().Warning("the viewer script was recorded with" + want + "; this run has" +
+                               differ + ", so what it shows will differ from the session");
 }
 
 void Player::SetVolume(float volume, bool muted) {
@@ -821,6 +946,9 @@ void Player::PrintEnd(ExitReason::Kind reason, const std::string& why) {
     if (recorder_)
         std::printf("  %-14s %s (%lld rows)\n", "sensor trace", options_.recordImu.c_str(),
                     recorder_->Rows());
+    if (session_)
+        std::printf("  %-14s %s (%lld steps; replay it with --headless --viewer %s)\n", "session",
+                    session_->Path().c_str(), session_->Steps(), session_->Path().c_str());
     if (options_.outDir.empty()) {
         std::printf("  no files written (--out names a folder for them)\n");
         std::fflush(stdout);
@@ -849,8 +977,11 @@ int Player::RunLoop() {
     ExitReason::Kind reason = ExitReason::kCompleted;
     std::string why = "the rides asked for are done";
     while (!quitAsked_) {
+        // What the window's events do is recorded for the frame about to run.
+        if (session_) session_->BeginFrame(rt.GetTime().frameCount + 1, rt.GetTime().time);
         const double step = window_ ? PollWindow(last) : options_.fixedStep;
         if (quitAsked_) break;
+        if (session_ && !paused_) session_->Head(pose_->Yaw(), pose_->Pitch());
         if (paused_) {
             SDL_Delay(20);  // nothing moves while nobody watches
             continue;
@@ -893,6 +1024,10 @@ int Player::RunLoop() {
     if (recorder_) {
         std::string error;
         if (!recorder_->Close(error)) rt.GetLog().Error(error);
+    }
+    if (session_) {
+        std::string error;
+        if (!session_->Close(error)) rt.GetLog().Error(error);
     }
     WriteOutputs(reason);
     PrintEnd(reason, why);

@@ -32,6 +32,7 @@ class CountingLogSink;
 class ContactSheet;
 class ViewerScript;
 class RunLogFile;
+class SessionRecorder;
 
 // One run of the attraction: sets up the engine and the services, runs the scenes of the build
 // from the start scene on, headless or in a window, and writes what the run asked for.
@@ -76,6 +77,11 @@ class Player {
     // Window keys people expect of a desktop program: full screen, sound, re-centring.
     void WindowKey(const SDL_KeyboardEvent& key);
     void SetVolume(float volume, bool muted);
+    void Recentre();
+    // Says when the viewer script was recorded with settings this run does not share.
+    void CompareRecordedSettings();
+    // A recorded session's script: the service's answers come at the frames they came then.
+    void PaceReplies();
     // Refuses an --out folder holding files the player did not write; empties earlier frames.
     bool PrepareOutFolder(std::string& error);
     void PrintEnd(ExitReason::Kind reason, const std::string& why);
@@ -99,6 +105,7 @@ class Player {
     std::shared_ptr<platform::GamepadImu> gamepad_;    // --head gamepad
     std::shared_ptr<engine::ScriptedInput> scripted_;  // headless
     std::shared_ptr<engine::SdlInputSource> sdl_;      // window
+    std::shared_ptr<SessionRecorder> session_;         // --record
 
     std::vector<SceneVisit> scenes_;
     std::vector<RideSample> rideSamples_;
@@ -123,6 +130,8 @@ class Player {
     const void* watchedService_ = nullptr;
     bool serviceAway_ = false;  // said once that the service cannot be reached
     bool paused_ = false;       // the window lost the focus
+    bool resizedWhileRecording_ = false;
+    bool inputInWindowSaid_ = false;
     float volume_ = 1.0f;
     bool muted_ = false;
 };

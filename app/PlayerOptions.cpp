@@ -74,6 +74,18 @@ bool PlayerOptions::CheckFiles(std::string& error) const {
             return false;
     }
     if (!caFile.empty() && !ReadableFile(caFile, "the CA file", error)) return false;
+    if (!record.empty()) {
+        std::error_code ec;
+        const auto folder = std::filesystem::absolute(record, ec).parent_path();
+        if (std::filesystem::is_directory(record, ec)) {
+            error = "--record " + record + " is a folder, not a file";
+            return false;
+        }
+        if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) {
+            error = "--record " + record + ": cannot write into " + folder.string();
+            return false;
+        }
+    }
     if (!assetsDir.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(assetsDir, ec)) {
@@ -97,7 +109,7 @@ std::string PlayerOptions::Usage() {
            "                 [--diagnostics]\n"
            "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n"
            "                 [--imu-trace FILE | --imu-udp PORT | --head gamepad]\n"
-           "                 [--record-imu FILE]\n";
+           "                 [--record-imu FILE] [--record FILE]\n";
 }
 
 bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, std::string& error) {
@@ -200,6 +212,7 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
           }),
           "a UDP port (1-65535)"}},
         {"--record-imu", {text(o.recordImu), "a file"}},
+        {"--record", {text(o.record), "a file"}},
         {"--head",
          {Handler([&](const std::string& v) {
               if (v == "viewer")
@@ -262,6 +275,18 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
     }
     if (int(!o.imuTrace.empty()) + int(o.imuUdpPort > 0) + int(o.headGamepad) > 1) {
         error = "--imu-trace, --imu-udp and --head gamepad each drive the head: give one";
+        return std::nullopt;
+    }
+    if (!o.record.empty() && o.mode == Mode::kHeadless) {
+        error =
+            "--record writes what a person does in the window; a headless run already follows "
+            "its --viewer script";
+        return std::nullopt;
+    }
+    if (!o.record.empty() && (!o.imuTrace.empty() || o.imuUdpPort > 0 || o.headGamepad)) {
+        error =
+            "--record replays the head turned with the mouse; it does not go with --imu-trace, "
+            "--imu-udp or --head gamepad";
         return std::nullopt;
     }
     // A half-configured service is a mistake, not a reason to fall back to the embedded one.

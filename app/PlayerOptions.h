@@ -38,6 +38,8 @@ struct PlayerOptions {
     std::string imuTrace;
     int imuUdpPort = -1;
     std::string recordImu;
+    // The window session written as a viewer script that replays it headless.
+    std::string record;
     double fixedStep = 1.0 / 60.0;
     unsigned seed = 1;
     std::string outDir;

@@ -259,6 +259,14 @@ bool ScriptedInput::LoadJson(std::string_view text, Log& log, std::string_view s
     return true;
 }
 
+bool ScriptedInput::CheckEntry(std::string_view entry, std::string& error) {
+    const json e = json::parse(entry, nullptr, false);
+    if (!e.is_object()) return error = "is not an object", false;
+    if (e.contains("frame")) return error = "unknown field \"frame\"", false;
+    std::vector<Change> changes;
+    return ReadEntry(e, changes, error);
+}
+
 std::shared_ptr<ScriptedInput> ScriptedInput::LoadFile(const std::string& path, Log& log) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

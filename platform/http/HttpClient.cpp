@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
@@ -121,6 +122,7 @@ struct HttpClient::Impl {
     std::vector<HttpRequestId> readyOrder;
     HttpRequestId lastId = kNoRequest;
     bool pumping = false;
+    Pacing pacing;
 
     explicit Impl(HttpSettings s) : settings(std::move(s)) {
         if (GlobalInitOk()) multi = curl_multi_init();
@@ -383,14 +385,44 @@ struct HttpClient::Impl {
         }
     }
 
+    bool Ready(HttpRequestId id) const {
+        return std::find(readyOrder.begin(), readyOrder.end(), id) != readyOrder.end();
+    }
+
+    // Waits until the exchange has finished on the wire (or is gone), up to the time given.
+    void AwaitFinished(HttpRequestId id, int maxMilliseconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMilliseconds);
+        while (transfers.count(id) && !Ready(id) && multi != nullptr) {
+            CollectFinished();
+            if (Ready(id) || std::chrono::steady_clock::now() >= until) return;
+            curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+        }
+    }
+
     void Deliver() {
-        std::vector<HttpRequestId> batch;
+        std::vector<HttpRequestId> batch, held;
         batch.swap(readyOrder);
+        if (pacing.rank) {
+            std::vector<std::pair<long long, HttpRequestId>> ranked;
+            for (HttpRequestId id : batch) {
+                const long long rank = pacing.rank(id);
+                if (rank < 0)
+                    held.push_back(id);
+                else
+                    ranked.emplace_back(rank, id);
+            }
+            std::stable_sort(ranked.begin(), ranked.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            batch.clear();
+            for (const auto& [rank, id] : ranked) batch.push_back(id);
+        }
         for (HttpRequestId id : batch) {
             auto it = transfers.find(id);
             if (it == transfers.end()) continue;  // cancelled by an earlier completion
             std::unique_ptr<Transfer> t = std::move(it->second);
             transfers.erase(it);
+            if (pacing.delivered) pacing.delivered(id);
             if (!t->completion) continue;
             try {
                 t->completion(t->response);
@@ -398,6 +430,8 @@ struct HttpClient::Impl {
                 // A throwing completion must not take the other outcomes down with it.
             }
         }
+        // Held outcomes go before those the completions just added, in the order they came.
+        readyOrder.insert(readyOrder.begin(), held.begin(), held.end());
     }
 };
 
@@ -442,6 +476,9 @@ void HttpClient::Pump() {
     if (impl_->pumping) return;
     impl_->pumping = true;
     try {
+        if (impl_->pacing.due)
+            for (HttpRequestId id : impl_->pacing.due())
+                impl_->AwaitFinished(id, impl_->pacing.waitMilliseconds);
         if (impl_->multi != nullptr) impl_->CollectFinished();
         impl_->Deliver();
     } catch (...) {
@@ -473,5 +510,7 @@ void HttpClient::WaitForActivity(int maxMilliseconds) {
 }
 
 const HttpSettings& HttpClient::Settings() const { return impl_->settings; }
+
+void HttpClient::SetPacing(Pacing pacing) { impl_->pacing = std::move(pacing); }
 
 }  // namespace platform

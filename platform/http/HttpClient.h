@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpResponse.h"
@@ -56,6 +57,19 @@ class HttpClient {
     void WaitForActivity(int maxMilliseconds);
 
     const HttpSettings& Settings() const;
+
+    // When finished exchanges are delivered, for recording a session and replaying it to the
+    // same frames. `rank` says, at a pump, whether an exchange may go now (a number: lower goes
+    // first) or is held to a later pump (negative); `due` names the exchanges that must go at
+    // this pump, which Pump() first waits for (up to `waitMilliseconds` each); `delivered`
+    // hears of each delivery. Unset, every exchange goes at the first pump after it finished.
+    struct Pacing {
+        std::function<long long(HttpRequestId)> rank;
+        std::function<std::vector<HttpRequestId>()> due;
+        std::function<void(HttpRequestId)> delivered;
+        int waitMilliseconds = 10000;
+    };
+    void SetPacing(Pacing pacing);
 
   private:
     struct Impl;

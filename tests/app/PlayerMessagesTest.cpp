@@ -133,6 +133,14 @@ TEST_F(PlayerMessages, HowARunEnds) {
          {"waspparty: quit: Esc pressed; 0 of 1 ride done, 2."},
          {},
          {"Esc: menu closed", "[run] scene start"}},
+        {"a recorded session replayed with other settings says so",
+         {{"rec.json",
+           R"({"recorded": {"seed": 7, "fixedStep": 0.05, "width": 64}, "steps": []})"}},
+         {"--viewer", "{root}/rec.json", "--max-seconds", "1"},
+         3,
+         {},
+         {"the viewer script was recorded with --seed 7 --fixed-step 0.05 --width 64; "
+          "this run has --seed 1, so what it shows will differ from the session"}},
         {"an unknown option is a usage error",
          {},
          {"--bogus"},
@@ -243,6 +251,26 @@ TEST_F(PlayerMessages, BadOptionsAndFilesAreRefusedBeforeAnythingStarts) {
          {},
          {"--service-url takes an http:// or https:// address such as https://api.example.com, "
           "not 'notaurl'"}},
+        {"recording a headless run",
+         {},
+         {"--record", "{root}/session.json"},
+         2,
+         {},
+         {"--record writes what a person does in the window; a headless run already follows "
+          "its --viewer script"}},
+        {"recording into a folder that is not there",
+         {},
+         {"--window", "--record", "{root}/nosuch/session.json"},
+         2,
+         {},
+         {"--record " + root_.string() + "/nosuch/session.json: cannot write into " +
+          root_.string() + "/nosuch"}},
+        {"a recorded script whose input is not input",
+         {{"r.json", R"({"steps": [{"frame": 3, "input": {"keys": {"hyper": true}}}]})"}},
+         {"--viewer", "{root}/r.json"},
+         2,
+         {},
+         {"/r.json: step 0: \"input\" unknown key \"hyper\""}},
     };
     for (const Case& c : cases) {
         for (const auto& [name, text] : c.files) {

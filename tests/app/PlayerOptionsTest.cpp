@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "app/PlayerOptions.h"
 #include "app/ViewerScript.h"
@@ -183,6 +184,36 @@ TEST(ViewerScript, StepsInTimeOrderAndTakenOnce) {
     EXPECT_TRUE(s->Finished());
 }
 
+TEST(ViewerScript, ARecordedScriptIsTakenByFrameWithItsInputAndSettings) {
+    std::string error;
+    auto s = app::ViewerScript::Parse(R"({"recorded": {"seed": 7, "fixedStep": 0.05,
+        "width": 480, "height": 270, "noGyro": true, "language": "Russian"},
+      "steps": [
+        {"frame": 5, "time": 0.2, "input": {"mouse": {"position": [10, 20]}}},
+        {"frame": 3, "time": 0.1, "yaw": 12.5, "pitch": -3},
+        {"frame": 5, "time": 0.2, "recentre": true}]})",
+                                      error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_TRUE(s->CountsFrames());
+    ASSERT_TRUE(s->RecordedWith());
+    EXPECT_EQ(*s->RecordedWith()->seed, 7u);
+    EXPECT_EQ(*s->RecordedWith()->fixedStep, 0.05);
+    EXPECT_EQ(*s->RecordedWith()->height, 270);
+    EXPECT_TRUE(*s->RecordedWith()->noGyro);
+    EXPECT_EQ(*s->RecordedWith()->language, "Russian");
+    // Frames, not the time: a late game clock does not hold a step back, nor an early one on.
+    EXPECT_TRUE(s->TakeDue(100.0, 2).empty());
+    auto due = s->TakeDue(0.0, 3);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(*due[0]->yaw, 12.5f);
+    due = s->TakeDue(0.0, 5);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(due[0]->input),
+              nlohmann::json::parse(R"({"mouse": {"position": [10, 20]}})"));
+    EXPECT_TRUE(due[1]->recentre);
+    EXPECT_TRUE(s->Finished());
+}
+
 TEST(ViewerScript, ControlStepsKeepTheirNamesTextAndPoint) {
     std::string error;
     auto s = app::ViewerScript::Parse(R"({"steps": [
@@ -234,6 +265,25 @@ TEST(ViewerScript, BadScriptsAreRefusedClearly) {
          "v.json: step 0: \"tapAt\" must be [x, y], fractions of the screen"},
         {R"({"steps": [{"at": 1, "tapAt": [0.5]}]})",
          "v.json: step 0: \"tapAt\" must be [x, y], fractions of the screen"},
+        {R"({"steps": [{"frame": 0, "yaw": 1}]})",
+         "v.json: step 0: \"frame\" must be a frame number, 1 or more"},
+        {R"({"steps": [{"frame": 2, "at": 1, "yaw": 1}]})",
+         "v.json: step 0: has both \"at\" and \"frame\"; give one"},
+        {R"({"steps": [{"frame": 2, "yaw": 1}, {"at": 1, "yaw": 2}]})",
+         "v.json: step 1: a script counts in seconds (\"at\") or in frames (\"frame\"), not "
+         "both"},
+        {R"({"steps": [{"frame": 2, "input": {"mouse": {"buttons": {"4": true}}}}]})",
+         "v.json: step 0: \"input\" mouse button \"4\" is not 0, 1 or 2"},
+        {R"({"steps": [{"frame": 2, "input": {"frame": 3}}]})",
+         "v.json: step 0: \"input\" unknown field \"frame\""},
+        {R"({"steps": [{"frame": 2, "reply": 0}]})",
+         "v.json: step 0: \"reply\" must be a request number, 1 or more"},
+        {R"({"steps": [{"frame": 2, "recentre": 1}]})",
+         "v.json: step 0: \"recentre\" must be true or false"},
+        {R"({"recorded": {"fixedStep": 0}, "steps": []})",
+         "v.json: \"recorded\": \"fixedStep\" must be a step of seconds, at most 1"},
+        {R"({"recorded": {"seed": -1}, "steps": []})",
+         "v.json: \"recorded\": \"seed\" must be a whole number, 0 or more"},
     };
     for (const auto& c : cases) {
         std::string error;

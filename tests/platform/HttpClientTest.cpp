@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -276,6 +277,49 @@ TEST_F(HttpClientTest, CompletionRunsOnlyInsidePumpAndOnce) {
     for (int i = 0; i < 3; ++i) client.Pump();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(client.Pending(), 0u);
+}
+
+// A replay's pacing: held exchanges wait for a later pump, the rest go in their rank's order.
+TEST(HttpClientDelivery, PacingHoldsAndOrdersDeliveries) {
+    HttpClient client;
+    std::map<HttpRequestId, long long> ranks;
+    std::vector<HttpRequestId> delivered;
+    std::vector<int> completed;
+    HttpClient::Pacing pacing;
+    pacing.rank = [&](HttpRequestId id) -> long long {
+        auto it = ranks.find(id);
+        return it == ranks.end() ? -1 : it->second;
+    };
+    pacing.delivered = [&](HttpRequestId id) { delivered.push_back(id); };
+    client.SetPacing(pacing);
+    std::vector<HttpRequestId> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(client.Send({HttpMethod::Get, "not a url", {}, ""},
+                                  [&, i](const HttpResponse&) { completed.push_back(i); }));
+    ranks = {{ids[2], 0}, {ids[0], 1}};
+    client.Pump();
+    EXPECT_EQ(completed, (std::vector<int>{2, 0}));
+    EXPECT_FALSE(client.IsDone(ids[1])) << "a held exchange was delivered";
+    client.Pump();
+    EXPECT_EQ(completed.size(), 2u);
+    ranks[ids[1]] = 0;
+    client.Pump();
+    EXPECT_EQ(completed, (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(delivered, (std::vector<HttpRequestId>{ids[2], ids[0], ids[1]}));
+}
+
+TEST_F(HttpClientTest, PacingWaitsForAnExchangeDueAtThisPump) {
+    std::optional<HttpResponse> outcome;
+    const HttpRequestId id =
+        client.Send({HttpMethod::Get, Url(server.Port(), "/hello?name=x"), {}, ""},
+                    [&](const HttpResponse& r) { outcome = r; });
+    HttpClient::Pacing pacing;
+    pacing.rank = [](HttpRequestId) { return 0LL; };
+    pacing.due = [id] { return std::vector<HttpRequestId>{id}; };
+    client.SetPacing(pacing);
+    client.Pump();  // one pump, as the frame the session had the answer at
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->body, "hello x");
 }
 
 TEST(HttpClientDelivery, RequestSentFromACompletionArrivesOnALaterPump) {
