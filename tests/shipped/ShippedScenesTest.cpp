@@ -1,5 +1,6 @@
 // Every scene of the build, loaded as the player loads it, checked on its live objects: the
 // rig a rider looks through, the references the components need, nothing stuck over an eye.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Graphic.h"
 #include "engine/canvas/UiImage.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
@@ -81,7 +83,9 @@ class ShippedScenes : public ShippedFixture {
             EXPECT_NE(ui->GetComponent<engine::Camera>(), nullptr);
             EXPECT_EQ(vr::ZelkorController::State().vrCamera.Get(), rig);
             // Gaze input: the controller on the rig root, the event system with its gaze
-            // module, and every world-space canvas (shown now or later) bound to the UI camera.
+            // module, and every world-space canvas with something to gaze at (shown now or
+            // later) bound to the UI camera. A notice of text alone (the no-gyroscope warning)
+            // takes no gaze.
             EXPECT_NE(rig->Owner().GetComponent<vr::VR_canvasUIcontroller>(), nullptr)
                 << "canvas controller on the rig root";
             auto* events = rt().FindObjectOfType<engine::EventSystem>();
@@ -89,6 +93,11 @@ class ShippedScenes : public ShippedFixture {
             EXPECT_NE(events->Owner().GetComponent<vr::VRInputModule>(), nullptr);
             for (auto* canvas : rt().FindObjectsOfType<engine::Canvas>(true)) {
                 if (canvas->renderMode != engine::CanvasRenderMode::kWorldSpace) continue;
+                const auto graphics =
+                    canvas->Owner().GetComponentsInChildren<engine::Graphic>(true);
+                if (std::none_of(graphics.begin(), graphics.end(),
+                                 [](const engine::Graphic* g) { return g->raycastTarget; }))
+                    continue;
                 EXPECT_EQ(canvas->worldCamera.Get(), ui->GetComponent<engine::Camera>())
                     << "world-space canvas " << canvas->Owner().Name();
             }
