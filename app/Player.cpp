@@ -1,6 +1,8 @@
 #include "app/Player.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -449,6 +451,13 @@ void Player::WatchService() {
 void Player::SampleResources() {
     RideSample sample;
     sample.ride = ridesDone_;
+    // Sampled once the software renderer's threads are done with the frames drawn so far: until
+    // then a block of some 35 MiB is alive or not depending on the machine's load. The live
+    // heap is what a leak grows; the resident size is read after free memory went back.
+    if (runtime_->Get<engine::RenderSystem>().HasGpu()) glFinish();
+    const struct mallinfo2 heap = mallinfo2();
+    sample.heapMiB = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     if (statm >> pages >> resident)
@@ -643,8 +652,10 @@ void Player::WriteOutputs(ExitReason::Kind reason) {
     summary["rides"] = ridesDone_;
     summary["rideSamples"] = nlohmann::json::array();
     for (const auto& r : rideSamples_)
-        summary["rideSamples"].push_back(
-            {{"ride", r.ride}, {"residentMiB", r.residentMiB}, {"openFiles", r.openFiles}});
+        summary["rideSamples"].push_back({{"ride", r.ride},
+                                          {"residentMiB", r.residentMiB},
+                                          {"heapMiB", r.heapMiB},
+                                          {"openFiles", r.openFiles}});
     summary["usageEventsRecorded"] = log_->Count(kEventLine);
     const auto& tally = rt.ClassState<events::UploadTally>();
     summary["batchUploadsDelivered"] = tally.delivered;

@@ -48,6 +48,7 @@ class Player {
     struct RideSample {
         int ride = 0;
         double residentMiB = 0;
+        double heapMiB = 0;  // live heap bytes
         int openFiles = 0;
     };
     struct SceneVisit {

@@ -88,10 +88,14 @@ TEST_F(Soak, OpenFilesAndMemoryHoldStillAfterTheFirstRide) {
         EXPECT_LE(samples[i].value("openFiles", -1), firstFiles) << "a descriptor left open";
         EXPECT_GT(samples[i].value("residentMiB", 0.0), 1.0);
     }
+    // The live heap is what a leak grows: sampled once the renderer's threads are idle, it
+    // holds within a fraction of a MiB from ride to ride, so a few MiB more is a leak.
+    const double heapFirst = samples[0].value("heapMiB", 0.0);
+    EXPECT_GT(heapFirst, 1.0);
+    for (int i = 1; i < kRides; ++i)
+        EXPECT_LE(samples[i].value("heapMiB", 0.0), heapFirst + 4.0) << samples.dump();
     // The same rule as the long soak, over the few rides there are: the last ride may not stand
-    // more than 10% and 20 MiB above the rides before it. The resident size at a ride's end
-    // swings by about 23 MiB from ride to ride (memory the allocator hands back or keeps), so
-    // the bar is the higher of the earlier rides, not the second alone.
+    // more than 10% and 20 MiB above the rides before it (memory outside the heap counts here).
     const double before =
         std::max(samples[0].value("residentMiB", 0.0), samples[1].value("residentMiB", 0.0));
     const double last = samples[kRides - 1].value("residentMiB", 0.0);
