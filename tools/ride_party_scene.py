@@ -90,6 +90,11 @@ GUEST_MOVES = {
     "running_guy_stand": "idle", "stealing_guy": "grab", "stealing_guy_idle": "idle",
 }
 
+# The girl at the table turns her neck to the wasp (LookAt on the model's joint): her clips
+# leave that joint alone.
+LOOKING_NECK = "Guest/Hips/Spine/Chest/Neck"
+LOOKING_CLIPS = {"girl_sit", "girl_sit_idle", "girl_sit_react"}
+
 
 def clip(file, name, length, curves=(), events=(), wrap="once"):
     data = {"name": name, "length": length, "wrap": wrap, "curves": list(curves),
@@ -98,6 +103,8 @@ def clip(file, name, length, curves=(), events=(), wrap="once"):
     if file in GUEST_MOVES:
         data["include"] = [{"clip": f"models/guests/moves.gltf#anim/{GUEST_MOVES[file]}",
                             "path": "Body"}]
+        if file in LOOKING_CLIPS:
+            data["include"][0]["without"] = [LOOKING_NECK]
     write(f"{CLIPS}/{file}.json", data)
     return {"asset": f"{CLIPS}/{file}.json"}
 
@@ -491,14 +498,12 @@ def build():
                        components=[comp("AudioSource"), player(gclips[g])])
         body = s.add("Body", parent=holder)
         s.find(body)["model"] = f"models/guests/{looks[g]}.gltf"
-        head = None
-        if g == "sittingGirl":
-            head = s.add("Head", parent=body, position=[0, 1.75, 0], scale=[0.32, 0.32, 0.32])
         if voices[g]:
             s.find(holder)["components"].append(voices[g])
-        guests[g] = (holder, head)
-    # The girl at the table keeps her eyes on the wasp.
-    s.find(guests["sittingGirl"][1])["components"].append(comp("LookAt", target=obj(ui_cam)))
+        guests[g] = (holder, body)
+    # The girl at the table keeps her eyes on the wasp: the LookAt turns her model's neck.
+    s.find(guests["sittingGirl"][1])["modelParts"] = [
+        {"path": LOOKING_NECK, "components": [comp("LookAt", target=obj(ui_cam))]}]
 
     # Props.
     def prop(name, pos, kind, material, scale, clips=None, extra=(), parent=None):

@@ -309,11 +309,23 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(AssetStore& store, const std:
             if (!e["path"].is_string()) return error = label + "\"path\" must be a string", nullptr;
             below = e["path"].get<std::string>();
         }
+        // Paths (in the included clip) left to something else, e.g. a joint a script turns.
+        std::vector<std::string> without;
+        if (e.contains("without")) {
+            if (!e["without"].is_array())
+                return error = label + "\"without\" must be an array of paths", nullptr;
+            for (const auto& w : e["without"]) {
+                if (!w.is_string())
+                    return error = label + "\"without\" must be an array of paths", nullptr;
+                without.push_back(w.get<std::string>());
+            }
+        }
         auto other = store.Load<AnimationClip>(e["clip"].get<std::string>());
         if (!other)
             return error = label + "clip '" + e["clip"].get<std::string>() + "' did not load",
                    nullptr;
         for (ClipCurve c : other->Curves()) {
+            if (std::find(without.begin(), without.end(), c.path) != without.end()) continue;
             if (!below.empty()) c.path = c.path.empty() ? below : below + "/" + c.path;
             clip->AddCurve(std::move(c));
         }

@@ -47,6 +47,54 @@ bool SetFields(Component& component, const TypeInfo& type, const nlohmann::json&
     return true;
 }
 
+// Adds the component an entry of a "components" array names, with its enabled flag; its fields
+// come later, once every object of the file exists.
+Component* MakeComponent(Runtime& runtime, SceneObject& owner, const nlohmann::json& c,
+                         std::string& error) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        return error = "each component needs a \"type\" string", nullptr;
+    const std::string typeName = c["type"].get<std::string>();
+    const TypeInfo* type = runtime.Types().Find(typeName);
+    if (!type) return error = "unknown component type '" + typeName + "'", nullptr;
+    if (type->isTransform)
+        return error = "component " + typeName + ": transforms go under \"transform\"", nullptr;
+    Component* made = owner.AddComponent(*type);
+    if (!made) return error = "component " + typeName + " cannot be made", nullptr;
+    if (c.contains("enabled")) {
+        if (!c["enabled"].is_boolean())
+            return error = "component " + typeName + ": \"enabled\" must be true or false", nullptr;
+        made->SetEnabled(c["enabled"].get<bool>());
+    }
+    return made;
+}
+
+// Components on the objects of a placed model, each found by its path below the object that
+// places it ("modelParts": [{"path": "Hips/Neck", "components": [...]}]); their fields may name
+// the placing file's objects.
+bool AddModelParts(Runtime& runtime, SceneObject& holder, const nlohmann::json& parts,
+                   LoadContext& ctx, std::string& error) {
+    if (!parts.is_array()) return error = "\"modelParts\" must be an array", false;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const nlohmann::json& p = parts[k];
+        const std::string label = "model part " + std::to_string(k) + ": ";
+        if (!p.is_object() || !p.contains("path") || !p["path"].is_string())
+            return error = label + "needs a \"path\" string", false;
+        const std::string path = p["path"].get<std::string>();
+        SceneObject* node = path.empty() ? nullptr : holder.Find(path);
+        if (!node) return error = label + "the model has no object '" + path + "'", false;
+        if (!p.contains("components") || !p["components"].is_array())
+            return error = label + "needs a \"components\" array", false;
+        for (const auto& c : p["components"]) {
+            std::string why;
+            Component* made = MakeComponent(runtime, *node, c, why);
+            if (!made) return error = label + why, false;
+            if (c.contains("fields") && !SetFields(*made, *made->Type(), c["fields"], ctx, {}, why))
+                return error = label + "component " + made->Type()->name + ": " + why, false;
+        }
+    }
+    return true;
+}
+
 std::string ObjectLabel(const nlohmann::json& entry, size_t index) {
     std::string label = "object ";
     if (entry.is_object() && entry.contains("id") && entry["id"].is_number_integer())
@@ -137,23 +185,9 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         if (!e["components"].is_array())
             return fail(ObjectLabel(e, i), "\"components\" must be an array");
         for (const auto& c : e["components"]) {
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                return fail(ObjectLabel(e, i), "each component needs a \"type\" string");
-            std::string typeName = c["type"].get<std::string>();
-            const TypeInfo* type = runtime.Types().Find(typeName);
-            if (!type) return fail(ObjectLabel(e, i), "unknown component type '" + typeName + "'");
-            if (type->isTransform)
-                return fail(ObjectLabel(e, i),
-                            "component " + typeName + ": transforms go under \"transform\"");
-            Component* made_c = made[base + i]->AddComponent(*type);
-            if (!made_c)
-                return fail(ObjectLabel(e, i), "component " + typeName + " cannot be made");
-            if (c.contains("enabled")) {
-                if (!c["enabled"].is_boolean())
-                    return fail(ObjectLabel(e, i),
-                                "component " + typeName + ": \"enabled\" must be true or false");
-                made_c->SetEnabled(c["enabled"].get<bool>());
-            }
+            std::string why;
+            if (!MakeComponent(runtime, *made[base + i], c, why))
+                return fail(ObjectLabel(e, i), why);
         }
     }
     // Pass 4: fields, now that every object and component exists.
@@ -191,7 +225,11 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
     const std::vector<SceneObject*> own(made.begin() + base, made.begin() + base + objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
         const nlohmann::json& e = objects[i];
-        if (!e.contains("model")) continue;
+        if (!e.contains("model")) {
+            if (e.contains("modelParts"))
+                return fail(ObjectLabel(e, i), "\"modelParts\" needs a \"model\"");
+            continue;
+        }
         if (!e["model"].is_string() || e["model"].get<std::string>().empty())
             return fail(ObjectLabel(e, i), "\"model\" must be a model file's path");
         const std::string model = e["model"].get<std::string>();
@@ -199,6 +237,8 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         if (!tree) return fail(ObjectLabel(e, i), "model '" + model + "' did not load");
         std::string why;
         if (!Build(runtime, tree->Document(), model, &own[i]->GetTransform(), made, why))
+            return fail(ObjectLabel(e, i), why);
+        if (e.contains("modelParts") && !AddModelParts(runtime, *own[i], e["modelParts"], ctx, why))
             return fail(ObjectLabel(e, i), why);
     }
     return true;

@@ -10,6 +10,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
+#include "engine/core/TypeBuilder.h"
 #include "engine/model/SkinnedMeshRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "render_scene_fixture.h"
@@ -120,6 +121,71 @@ TEST_F(ModelImport, CueClipIncludesAModelsCurvesBelowAPathAndKeepsItsOwnTiming) 
     EXPECT_EQ(clip->Events().size(), 1u);
     ASSERT_EQ(clip->Curves().size(), 2u);
     EXPECT_EQ(clip->Curves()[0].path.rfind("Body/Guest/Rig/Shoulder", 0), 0u);
+}
+
+TEST_F(ModelImport, CueClipCanLeaveAJointOfTheModelToSomethingElse) {
+    WriteAsset("clips/wave_free_elbow.json", R"({"length": 1, "include": [
+        {"clip": "models/skinned.gltf#anim/wave", "path": "Body", "without": ["Rig/Shoulder/Elbow"]}]})");
+    auto clip = rt().Assets().Load<AnimationClip>("clips/wave_free_elbow.json");
+    ASSERT_TRUE(clip) << LogText();
+    ASSERT_FALSE(clip->Curves().empty());
+    for (const ClipCurve& c : clip->Curves()) EXPECT_EQ(c.path, "Body/Rig/Shoulder");
+    WriteAsset(
+        "clips/bad_without.json",
+        R"({"length": 1, "include": [{"clip": "models/skinned.gltf#anim/wave", "without": "Rig"}]})");
+    EXPECT_FALSE(rt().Assets().Load<AnimationClip>("clips/bad_without.json"));
+    EXPECT_NE(LogText().find("\"without\" must be an array of paths"), std::string::npos)
+        << LogText();
+}
+
+// A component the scene puts on one of a model's objects.
+class Pointer : public Component {
+  public:
+    static void Describe(TypeBuilder<Pointer>& t) { t.Field("target", &Pointer::target); }
+    Ref<Transform> target;
+};
+
+TEST_F(ModelImport, SceneAddsComponentsToAModelsObjectsThatNameTheScenesObjects) {
+    rt().Types().Register<Pointer>("Pointer");
+    auto place = [&](const nlohmann::json& parts) {
+        nlohmann::json doc = {{"objects",
+                               {{{"id", 1},
+                                 {"name", "Guest"},
+                                 {"model", "models/skinned.gltf"},
+                                 {"modelParts", parts}},
+                                {{"id", 2}, {"name", "Wasp"}}}}};
+        return SceneLoader::Instantiate(rt(), doc, "scenes/test.json");
+    };
+    SceneObject* guest = place(nlohmann::json::parse(
+        R"([{"path": "Rig/Shoulder/Elbow",
+             "components": [{"type": "Pointer", "fields": {"target": {"object": 2}}}]}])"));
+    ASSERT_TRUE(guest) << LogText();
+    auto* pointer = guest->Find("Rig/Shoulder/Elbow")->GetComponent<Pointer>();
+    ASSERT_TRUE(pointer);
+    ASSERT_TRUE(pointer->target);
+    EXPECT_EQ(&pointer->target->Owner(), rt().FindObject("Wasp"));
+
+    struct Case {
+        const char* parts;
+        const char* fault;
+    } cases[] = {
+        {R"([{"path": "Rig/Knee", "components": []}])",
+         "model part 0: the model has no object 'Rig/Knee'"},
+        {R"([{"path": "Rig", "components": [{"type": "Nope"}]}])", "unknown component type 'Nope'"},
+        {R"([{"path": "Rig", "components": [{"type": "Pointer", "fields": {"aim": 1}}]}])",
+         "field 'aim'"},
+        {R"({"path": "Rig"})", "\"modelParts\" must be an array"},
+    };
+    for (const Case& c : cases) {
+        log_->Clear();
+        const size_t before = rt().FindObjectsOfType<Pointer>().size();
+        EXPECT_FALSE(place(nlohmann::json::parse(c.parts))) << c.parts;
+        ASSERT_FALSE(log_->Lines().empty()) << c.parts;
+        const std::string& line = log_->Lines().front().text;
+        EXPECT_NE(line.find("scenes/test.json: object 1 'Guest': "), std::string::npos) << line;
+        EXPECT_NE(line.find(c.fault), std::string::npos) << line;
+        EXPECT_EQ(rt().FindObjectsOfType<Pointer>().size(), before) << c.parts;
+    }
 }
 
 TEST_F(ModelImport, BrokenFilesAreRefusedWithOneLineNamingFileAndFault) {

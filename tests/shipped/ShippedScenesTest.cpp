@@ -21,6 +21,7 @@
 #include "ride/FadeScript.h"
 #include "ride/FanRotate.h"
 #include "ride/Local_VR_UIpointer.h"
+#include "ride/LookAt.h"
 #include "ride/TimeScaler.h"
 #include "ride/WhiteSphere.h"
 #include "tests/shipped/ShippedFixture.h"
@@ -195,6 +196,22 @@ TEST_F(ShippedScenes, ThePartyNamesWhatItsComponentsNeed) {
     ASSERT_NE(filter, nullptr);
     ASSERT_TRUE(filter->mesh);
     EXPECT_EQ(filter->mesh->name, "mesh:sphere_inside");
+}
+
+// The look is on her model's neck, which her sitting clips leave alone, so it is what is drawn.
+TEST_F(ShippedScenes, TheGirlAtTheTableTurnsHerNeckToTheWasp) {
+    ASSERT_TRUE(Enter(BuildIndexOf("party"), 40));
+    engine::SceneObject* girl = rt().FindObject("sittingGirl");
+    ASSERT_NE(girl, nullptr);
+    engine::SceneObject* neck = girl->Find("Body/Guest/Hips/Spine/Chest/Neck");
+    ASSERT_NE(neck, nullptr);
+    auto* look = neck->GetComponent<ride::LookAt>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_TRUE(look->target);
+    const engine::Vec3 e = neck->GetTransform().LocalEulerAngles();
+    EXPECT_NEAR(std::remainder(e.y + 17.0f, 360.0f), 0.0f, 0.5f);
+    EXPECT_NEAR(std::remainder(e.x - look->rotationAngle.x, 360.0f), 0.0f, 0.5f);
+    EXPECT_FALSE(girl->Find("Body/Head")) << "the old stand-in head is gone";
 }
 
 // Sound files, not test tones; a bed under every scene; the party heard from the rider's head,
