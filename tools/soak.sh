@@ -4,6 +4,7 @@
 # usage: [RIDES=30] [PLAYER=build/default/app/waspparty] [KEEP=DIR] tools/soak.sh [player options]
 # Fails (exit 1) when the player fails, when the open files at any later ride exceed ride 1's
 # (fewer are only noted: idle connections to the in-process service close on their own timers),
+# when the live heap at any later ride exceeds ride 1's by 4 MiB,
 # or when memory grows steadily: the mean of the last third of the rides exceeds the mean of
 # rides 2..N/3+1 by more than 10% and by more than 20 MiB. Ride 1 is left out of the baseline
 # (caches and the software renderer warm up), and one noisy ride cannot move a mean of a third
@@ -74,6 +75,14 @@ if samples:
               f"{tail:.1f} MiB ({tail - base:+.1f} MiB); slope after ride 1 {slope:+.2f} MiB/ride")
         if tail > base * 1.10 and tail - base > 20:
             faults.append(f"RSS grows: {base:.1f} -> {tail:.1f} MiB")
+    # The live heap holds within a fraction of a MiB from ride to ride; more is a leak.
+    heap = [s.get("heapMiB") for s in samples]
+    if heap and all(h is not None for h in heap):
+        print(f"heap ride 1 {heap[0]:.1f} MiB, last {heap[-1]:.1f} MiB, max {max(heap):.1f}")
+        grown = [f"ride {s['ride']}: {s['heapMiB']:.1f}" for s in samples[1:]
+                 if s["heapMiB"] > heap[0] + 4.0]
+        if grown:
+            faults.append(f"live heap above ride 1's {heap[0]:.1f} MiB + 4: " + ", ".join(grown))
 for f in faults:
     print("soak: FAIL:", f)
 print("soak: ok" if not faults else "soak: failed")
