@@ -14,6 +14,9 @@ struct OutgoingReply {
     std::vector<std::pair<std::string, std::string>> headers;
     // Ends the connection after this reply.
     bool close = false;
+    // For the service's own log only, never sent: what went wrong inside (a database error
+    // can quote another client's data).
+    std::string logDetail;
 };
 
 }  // namespace devservice

@@ -156,6 +156,7 @@ struct ServiceServer::Impl {
             if (d != reply.end() && d->is_string())
                 detail = " (" + Printable(d->get<std::string>()) + ")";
         }
+        if (!res.logDetail.empty()) detail += " (" + Printable(res.logDetail) + ")";
         Log(platform::UtcFormat::W3CDateMilliseconds(Now()) + " " +
             Printable(req.remoteAddress, 64) + " " + Printable(req.method, 16) + " " +
             Printable(req.target) + " " + std::to_string(res.status) + " client=" + client + " " +
@@ -179,7 +180,10 @@ struct ServiceServer::Impl {
         return verdict.clientId;
     }
 
-    void StorageFailed(Response& res) { Fail(res, 500, "DatabaseError", db->LastError()); }
+    void StorageFailed(Response& res) {
+        Fail(res, 500, "DatabaseError");
+        res.logDetail = db->LastError();
+    }
 
     void Ping(const Request& req, Response& res) {
         if (Authenticate(req, res).empty()) return;
@@ -295,7 +299,9 @@ struct ServiceServer::Impl {
             case TranslationStore::Outcome::UnknownLanguage:
                 return Fail(res, 404, "UnknownLanguage");
             case TranslationStore::Outcome::Broken:
-                return Fail(res, 500, "DatabaseError", problem);
+                Fail(res, 500, "DatabaseError");
+                res.logDetail = problem;
+                return;
         }
     }
 

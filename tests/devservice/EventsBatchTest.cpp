@@ -204,6 +204,28 @@ TEST(PostgresStore, AnEventsTableFromBeforeKeepsTextsWithNul) {
     EXPECT_EQ(stored[0].record.texts[9], std::nullopt);
 }
 
+// A database error can quote data (PostgreSQL names the taken e-mail of a refused
+// registration) and is the store's last error, which another request's failure may read: it
+// goes to the service's log, and the client gets the code alone.
+TEST_F(EventsBatch, AStorageFailureTellsTheClientOnlyItsCode) {
+    {
+        std::string error;
+        auto other = SqlConnection::Open(settings.databasePath, error);
+        ASSERT_TRUE(other) << error;
+        ASSERT_TRUE(other->Exec(OnPostgres() ? "DROP TABLE events CASCADE" : "DROP TABLE events"))
+            << other->ErrorText();
+    }
+    const Reply r = Upload(ordered_json::array({Event(19, "lost")}).dump());
+    EXPECT_EQ(r.http.statusCode, 500);
+    EXPECT_EQ(r.Message(), "DatabaseError");
+    EXPECT_FALSE(r.envelope.contains("detail")) << r.http.body;
+    const auto lines = LogLinesOnceThereAre(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("/v3/events/batch 500"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("DatabaseError ("), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("events"), std::string::npos) << lines[0];
+}
+
 TEST_F(EventsBatch, BatchesInFlightTogetherAreAllStored) {
     std::vector<Call> calls;
     for (int i = 0; i < 12; ++i)
