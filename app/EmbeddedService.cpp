@@ -126,9 +126,8 @@ bool EmbeddedService::Start(const std::string& dataDir, const std::string& trans
     auto moveAside = [&](const fs::path& path) -> std::string {
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return {};
-        std::string why;
-        auto aside = platform::DataFile::MoveAside(path, why);
-        return aside ? aside->string() : "(" + why + ")";
+        auto aside = platform::DataFile::MoveAside(path);
+        return aside ? aside->string() : "(" + aside.Error() + ")";
     };
     std::string clientId, secret;
     if (!LoadOrCreateCredential(folder, clientId, secret, error)) {

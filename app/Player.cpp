@@ -163,9 +163,10 @@ bool Player::ConfigureService(std::string& error) {
     if (options_.ServiceConfigured()) {
         s.serviceUrl = service::ServiceSettings::NormalizeServiceUrl(options_.serviceUrl);
         s.clientId = options_.clientId;
-        if (!service::ServiceSettings::ReadSecretFile(options_.clientSecretFile, s.clientSecret,
-                                                      error))
-            return false;
+        engine::Result<std::string> secret =
+            service::ServiceSettings::ReadSecretFile(options_.clientSecretFile);
+        if (!secret) return error = secret.Error(), false;
+        s.clientSecret = secret.TakeValue();
         s.http.caBundlePath = options_.caFile;
         return true;
     }
@@ -279,18 +280,16 @@ bool Player::SetUp(std::string& error) {
     if (fs::exists(shipped, ec)) {
         const auto doc = JsonFile::Read(shipped.string(), "the installation settings", error);
         if (!doc) return false;
-        if (!ui::UiSettings::Read(*doc, uiSettings, error)) {
-            error = shipped.string() + ": " + error;
-            return false;
-        }
+        if (const engine::Status read = ui::UiSettings::Read(*doc, uiSettings); !read)
+            return error = read.WithContext(shipped.string()).Error(), false;
     }
     if (embedded_) uiSettings.registerUrl = embedded_->BaseUrl() + "/register";
     if (!options_.configText.empty()) {
         const auto config = nlohmann::json::parse(options_.configText, nullptr, false);
-        if (!ui::UiSettings::Read(config, rt.ClassState<ui::UiSettings>(), error)) {
-            error = "the config file: " + error;
-            return false;
-        }
+        if (const engine::Status read =
+                ui::UiSettings::Read(config, rt.ClassState<ui::UiSettings>());
+            !read)
+            return error = read.WithContext("the config file").Error(), false;
     }
 
     window_ = rt.Get<engine::RenderSystem>().Backend() == engine::RenderBackend::kWindow;
@@ -299,15 +298,16 @@ bool Player::SetUp(std::string& error) {
     pose_ = pose;
     std::shared_ptr<platform::HeadPoseSource> head = pose;
     if (!options_.imuTrace.empty()) {
-        auto trace = platform::ImuTrace::Load(options_.imuTrace, error);
-        if (!trace) return false;
+        auto trace = platform::ImuTrace::Load(options_.imuTrace);
+        if (!trace) return error = trace.Error(), false;
         auto replay = std::make_shared<platform::TraceImu>(std::move(*trace));
         rt.GetLog().Info("head: replaying " + options_.imuTrace + " (" +
                          std::to_string(replay->DurationSeconds()) + " s)");
         head = replay;
     } else if (options_.imuUdpPort > 0) {
         auto udp = std::make_shared<platform::UdpImu>();
-        if (!udp->Open(options_.imuUdpPort, error)) return false;
+        if (const engine::Status open = udp->Open(options_.imuUdpPort); !open)
+            return error = open.Error(), false;
         engine::Runtime* r = &rt;
         udp->report = [r](const std::string& line) { r->GetLog().Info(line); };
         rt.GetLog().Info("head: phone sensors on UDP port " + std::to_string(udp->Port()));
@@ -322,7 +322,8 @@ bool Player::SetUp(std::string& error) {
     }
     if (!options_.recordImu.empty()) {
         recorder_ = std::make_shared<platform::ImuRecorder>(head, options_.recordImu);
-        if (!recorder_->Open(error)) return false;
+        if (const engine::Status open = recorder_->Open(); !open)
+            return error = open.Error(), false;
         head = recorder_;
     }
     rt.Get<platform::HeadTracking>().SetSource(head);
@@ -340,8 +341,8 @@ bool Player::SetUp(std::string& error) {
                     p->AddAccelerometer(double(us) * 1e-6, {v[0], v[1], v[2]});
             };
         }
-        std::string why;
-        if (!sdl->OpenDevices(why)) rt.GetLog().Warning("input devices: " + why);
+        if (const engine::Status opened = sdl->OpenDevices(); !opened)
+            rt.GetLog().Warning("input devices: " + opened.Error());
         inner = sdl;
         sdl_ = sdl;
         if (!options_.record.empty()) {
@@ -392,7 +393,8 @@ bool Player::SetUp(std::string& error) {
     if (!options_.outDir.empty()) sheet_ = std::make_unique<ContactSheet>();
 
     rt.Scenes().AddLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
-    if (!rt.Scenes().LoadBuildList(error)) return false;
+    if (const engine::Status built = rt.Scenes().LoadBuildList(); !built)
+        return error = built.Error(), false;
     if (rt.Scenes().SceneCountInBuild() == 0) {
         error = "the build list names no scenes";
         return false;
@@ -1023,7 +1025,7 @@ int Player::RunLoop() {
     }
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rt.App().Quit();
-    rt.Get<engine::AudioSystem>().CloseOutput();
+    (void)rt.Get<engine::AudioSystem>().CloseOutput();  // logged by the audio system
     // Every captured frame reaches its file (and the sheet) before the outputs are written.
     if (capture_) capture_->Finish();
     LogCaptureErrors();
@@ -1033,8 +1035,8 @@ int Player::RunLoop() {
         why = std::to_string(lost) + " usage events could not be written at quit";
     }
     if (recorder_) {
-        std::string error;
-        if (!recorder_->Close(error)) rt.GetLog().Error(error);
+        if (const engine::Status closed = recorder_->Close(); !closed)
+            rt.GetLog().Error(closed.Error());
     }
     if (session_) {
         std::string error;

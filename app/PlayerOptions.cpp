@@ -68,10 +68,9 @@ bool ReadableFile(const std::string& path, const std::string& what, std::string&
 bool PlayerOptions::CheckFiles(std::string& error) const {
     if (viewer != "autopilot" && !ViewerScript::Load(viewer, error)) return false;
     if (!clientSecretFile.empty()) {
-        std::string secret;
-        if (!ReadableFile(clientSecretFile, "the client secret file", error) ||
-            !service::ServiceSettings::ReadSecretFile(clientSecretFile, secret, error))
-            return false;
+        if (!ReadableFile(clientSecretFile, "the client secret file", error)) return false;
+        if (auto secret = service::ServiceSettings::ReadSecretFile(clientSecretFile); !secret)
+            return error = secret.Error(), false;
     }
     if (!caFile.empty() && !ReadableFile(caFile, "the CA file", error)) return false;
     if (!record.empty()) {

@@ -63,11 +63,11 @@ void HeadMatrixCall(benchmark::State& state) {
     auto& bridge = rt.Get<platform::JavaBridge>();
     rt.Get<platform::HeadTracking>().Activate();
     auto activity = bridge.GetStaticField(platform::JavaBridge::kPlayerClass, "currentActivity");
-    auto plugin = bridge.NewObject(platform::DesktopJavaClasses::kSensorClass, {activity.value});
+    auto plugin = bridge.NewObject(platform::DesktopJavaClasses::kSensorClass, {activity.Value()});
     long long allocs = 0, calls = 0;
     for (auto _ : state) {
         const long long before = bench::allocations.load();
-        auto r = bridge.CallStatic(plugin.Object(), "getHeadMatrix");
+        auto r = bridge.CallStatic(platform::ObjectOf(plugin), "getHeadMatrix");
         benchmark::DoNotOptimize(r);
         allocs += bench::allocations.load() - before;
         ++calls;

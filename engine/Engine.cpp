@@ -40,10 +40,10 @@ bool UseBackends(Runtime& run, const Backends& backends, std::string& error) {
     AudioSystem& audio = run.Get<AudioSystem>();
     // A missing device or an unwritable file leaves the null output: the run goes on silent.
     if (backends.audio == Backends::Audio::kWavFile)
-        audio.UseWavFile(backends.wavPath);
+        (void)audio.UseWavFile(backends.wavPath);  // logged by the audio system
     else if (backends.audio == Backends::Audio::kDevice &&
              render.Backend() == RenderBackend::kWindow)
-        audio.UseSdlDevice();  // the device goes with the window: a fallback run stays silent
+        (void)audio.UseSdlDevice();  // the device goes with the window: a fallback run stays silent
     return true;
 }
 

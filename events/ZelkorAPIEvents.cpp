@@ -61,23 +61,23 @@ void ZelkorAPIEvents::OnCreated() {
     cachePath_ = GetRuntime().App().PersistentDataPath() + "/Cache";
     GetRuntime().ClassState<UploadTally>().cachePath = cachePath_;
     GetRuntime().GetLog().Info(cachePath_);
-    if (std::string error; !EnsureFolders(error))
-        GetRuntime().GetLog().Error("cannot make the event cache: " + error);
+    if (const engine::Status made = EnsureFolders(); !made)
+        GetRuntime().GetLog().Error("cannot make the event cache: " + made.Error());
     platform::DataFile::RemoveLeftovers(cachePath_);
 }
 
-bool ZelkorAPIEvents::EnsureFolders(std::string& error) {
+engine::Status ZelkorAPIEvents::EnsureFolders() {
     engine::Log& log = GetRuntime().GetLog();
     const fs::path cache = cachePath_;
     for (const fs::path& folder : {cache, platform::DataFile::TempFolderFor(cache / "x")}) {
         std::string aside;
-        const bool ok = platform::DataFile::EnsureFolder(folder, aside, error);
+        const engine::Status made = platform::DataFile::EnsureFolder(folder, aside);
         if (!aside.empty())
             log.Warning("something not a folder stood in place of " + folder.string() +
                         ": moved aside to " + aside + " and the folder made again");
-        if (!ok) return false;
+        if (!made) return made;
     }
-    return true;
+    return engine::Status::Success();
 }
 
 void ZelkorAPIEvents::SkipOnce(const std::string& path, const std::string& why) {
@@ -144,11 +144,10 @@ namespace {
 // upload is awaited in place, so the next one starts in the frame the previous answer came.
 engine::Sequence UploadFiles(ZelkorAPI& api, std::vector<std::string> files) {
     for (const std::string& file : files) {
-        std::string error;
-        std::optional<std::string> text = platform::DataFile::ReadAll(file, error);
+        engine::Result<std::string> text = platform::DataFile::ReadAll(file);
         if (!text) {
             if (engine::Runtime* rt = engine::Runtime::CurrentOrNull())
-                rt->GetLog().Warning("event cache file skipped: " + error);
+                rt->GetLog().Warning("event cache file skipped: " + text.Error());
             continue;
         }
         auto onSuccess = [file] {
@@ -212,7 +211,9 @@ bool ZelkorAPIEvents::WriteBatchFile() {
         EventBatchList, static_cast<size_t>(std::max(MaxBatchFileBytes, 64)));
     size_t written = 0;  // events, from the front of the list
     std::string problem;
-    bool ok = EnsureFolders(problem);
+    const engine::Status folders = EnsureFolders();
+    bool ok = folders.IsOk();
+    if (!ok) problem = folders.Error();
     for (size_t i = 0; ok && i < pieces.size(); ++i) {
         std::optional<std::string> guid = platform::Guid::NewText();
         if (!guid) {
@@ -222,7 +223,10 @@ bool ZelkorAPIEvents::WriteBatchFile() {
         }
         const fs::path path = fs::path(cachePath_) / ("ebatch" + *guid + ".txt");
         // Batch files hold what the rider did: for this user's eyes only.
-        if (!platform::DataFile::WriteAtomically(path, pieces[i].first, problem, 0600)) {
+        if (const engine::Status w =
+                platform::DataFile::WriteAtomically(path, pieces[i].first, 0600);
+            !w) {
+            problem = w.Error();
             ok = false;
             break;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Status.h"
 #include "engine/core/TypeBuilder.h"
 #include "events/AppCustomEvent.h"
 #include "service/IUsageEvents.h"
@@ -61,7 +62,7 @@ class ZelkorAPIEvents : public engine::Component, public service::IUsageEvents {
     engine::Sequence Replay(std::vector<std::string> files);
     int BatchSize() const;
     // Cache/ and the temporary folder beside it, each a real folder; false when one cannot be.
-    bool EnsureFolders(std::string& error);
+    engine::Status EnsureFolders();
     // A line for a cache entry that is no batch file, once per entry and run.
     void SkipOnce(const std::string& path, const std::string& why);
 

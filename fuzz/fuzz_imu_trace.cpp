@@ -7,8 +7,7 @@
 #include "platform/headpose/ImuTrace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string error;
     (void)platform::ImuTrace::Parse(std::string_view(reinterpret_cast<const char*>(data), size),
-                                    "fuzz.csv", error);
+                                    "fuzz.csv");
     return 0;
 }

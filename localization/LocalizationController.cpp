@@ -28,20 +28,20 @@ engine::Runtime& LocalizationController::GetRuntime() const {
     return source_.TranslationHost().GetRuntime();
 }
 
-bool LocalizationController::WriteCacheFile(const std::string& path, std::string_view text,
-                                            std::string& error) {
+engine::Status LocalizationController::WriteCacheFile(const std::string& path,
+                                                      std::string_view text) {
     // A partial file is never taken for a table: written beside the folder, then moved in.
-    if (StartsWithBom(text)) return platform::DataFile::WriteAtomically(path, text, error);
+    if (StartsWithBom(text)) return platform::DataFile::WriteAtomically(path, text);
     std::string withBom(kBom);
     withBom += text;
-    return platform::DataFile::WriteAtomically(path, withBom, error);
+    return platform::DataFile::WriteAtomically(path, withBom);
 }
 
 std::optional<std::string> LocalizationController::ReadCacheFile(const std::string& path) {
-    std::string error;
-    std::optional<std::string> text = platform::DataFile::ReadAll(path, error);
-    if (text && StartsWithBom(*text)) text->erase(0, kBom.size());
-    return text;
+    engine::Result<std::string> text = platform::DataFile::ReadAll(path);
+    if (!text) return std::nullopt;
+    if (StartsWithBom(*text)) text->erase(0, kBom.size());
+    return text.TakeValue();
 }
 
 void LocalizationController::Init() {
@@ -83,9 +83,9 @@ engine::Sequence LocalizationController::Run() {
             OnFail();
             co_return;
         }
-        std::string error;
-        if (!WriteCacheFile(_defaultEngLocalizationPath, *reply, error)) {
-            GetRuntime().GetLog().Error("Localization cache: " + error);
+        if (const engine::Status written = WriteCacheFile(_defaultEngLocalizationPath, *reply);
+            !written) {
+            GetRuntime().GetLog().Error("Localization cache: " + written.Error());
             englishInMemory_ = *reply;
         }
     }
@@ -119,9 +119,8 @@ engine::Sequence LocalizationController::Run() {
         OnFail();
         co_return;
     }
-    std::string error;
-    if (!WriteCacheFile(_filePath, *reply, error)) {
-        GetRuntime().GetLog().Error("Localization cache: " + error);
+    if (const engine::Status written = WriteCacheFile(_filePath, *reply); !written) {
+        GetRuntime().GetLog().Error("Localization cache: " + written.Error());
         Load(*reply, "the " + language + " download");
         co_return;
     }

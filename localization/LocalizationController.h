@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Sequence.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 class Runtime;
@@ -26,9 +27,9 @@ class LocalizationController {
     std::string _startEngLocalizationPath = "Localization/English";
     std::string _filePath;
 
-    // Writes the text through a temporary file outside the folder and a rename; false with the
-    // reason when it could not. A byte-order mark is put first unless the text has one.
-    static bool WriteCacheFile(const std::string& path, std::string_view text, std::string& error);
+    // Writes the text through a temporary file outside the folder and a rename. A byte-order
+    // mark is put first unless the text has one.
+    static engine::Status WriteCacheFile(const std::string& path, std::string_view text);
     // The file's text without a leading byte-order mark; empty when unreadable.
     static std::optional<std::string> ReadCacheFile(const std::string& path);
 

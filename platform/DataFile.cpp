@@ -18,22 +18,21 @@ fs::path DataFile::TempFolderFor(const fs::path& target) {
     return target.parent_path().parent_path() / ".partial";
 }
 
-bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, std::string& error,
-                               unsigned mode) {
+engine::Status DataFile::WriteAtomically(const fs::path& target, std::string_view bytes,
+                                         unsigned mode) {
     static std::atomic<unsigned> counter{0};
     const fs::path tempDir = TempFolderFor(target);
     std::error_code ec;
     fs::create_directories(tempDir, ec);
     if (ec) {
-        error = "cannot make " + tempDir.string() + ": " + ec.message();
-        return false;
+        return engine::Status::Failure("cannot make " + tempDir.string() + ": " + ec.message());
     }
     const fs::path temp = tempDir / (target.filename().string() + "." + std::to_string(::getpid()) +
                                      "." + std::to_string(counter++) + ".tmp");
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
-        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-        return false;
+        return engine::Status::Failure("cannot write " + temp.string() + ": " +
+                                       std::strerror(errno));
     }
     bool ok = true;
     std::string_view rest = bytes;
@@ -50,15 +49,16 @@ bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, s
     const int savedErrno = errno;
     if (::close(fd) != 0) ok = false;
     if (!ok) {
-        error = "cannot write " + temp.string() + ": " + std::strerror(savedErrno);
         fs::remove(temp, ec);
-        return false;
+        return engine::Status::Failure("cannot write " + temp.string() + ": " +
+                                       std::strerror(savedErrno));
     }
     fs::rename(temp, target, ec);
     if (ec) {
-        error = "cannot move " + temp.string() + " into " + target.string() + ": " + ec.message();
+        const std::string why =
+            "cannot move " + temp.string() + " into " + target.string() + ": " + ec.message();
         fs::remove(temp, ec);
-        return false;
+        return engine::Status::Failure(why);
     }
     // The rename itself reaches the disk with the folder.
     const int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,10 +66,10 @@ bool DataFile::WriteAtomically(const fs::path& target, std::string_view bytes, s
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return engine::Status::Success();
 }
 
-std::optional<fs::path> DataFile::MoveAside(const fs::path& path, std::string& error) {
+engine::Result<fs::path> DataFile::MoveAside(const fs::path& path) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -83,28 +83,25 @@ std::optional<fs::path> DataFile::MoveAside(const fs::path& path, std::string& e
         // rename() would replace an empty folder of that name; the check above keeps it.
         fs::rename(path, aside, ec);
         if (!ec) return aside;
-        error = "cannot move " + path.string() + " aside: " + ec.message();
-        return std::nullopt;
+        return engine::Status::Failure("cannot move " + path.string() + " aside: " + ec.message());
     }
-    error = "cannot find a free name to move " + path.string() + " aside";
-    return std::nullopt;
+    return engine::Status::Failure("cannot find a free name to move " + path.string() + " aside");
 }
 
-bool DataFile::EnsureFolder(const fs::path& folder, std::string& repaired, std::string& error) {
+engine::Status DataFile::EnsureFolder(const fs::path& folder, std::string& repaired) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(folder, ec);
-    if (st.type() == fs::file_type::directory) return true;
+    if (st.type() == fs::file_type::directory) return engine::Status::Success();
     if (st.type() != fs::file_type::not_found) {
-        auto aside = MoveAside(folder, error);
-        if (!aside) return false;
+        auto aside = MoveAside(folder);
+        if (!aside) return aside.AsStatus();
         repaired = aside->string();
     }
     fs::create_directories(folder, ec);
     if (ec || fs::symlink_status(folder, ec).type() != fs::file_type::directory) {
-        error = "cannot make " + folder.string() + ": " + ec.message();
-        return false;
+        return engine::Status::Failure("cannot make " + folder.string() + ": " + ec.message());
     }
-    return true;
+    return engine::Status::Success();
 }
 
 void DataFile::RemoveLeftovers(const fs::path& folder) {
@@ -116,17 +113,15 @@ void DataFile::RemoveLeftovers(const fs::path& folder) {
     }
 }
 
-std::optional<std::string> DataFile::ReadAll(const fs::path& path, std::string& error) {
+engine::Result<std::string> DataFile::ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot open " + path.string();
-        return std::nullopt;
+        return engine::Status::Failure("cannot open " + path.string());
     }
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) {
-        error = "cannot read " + path.string();
-        return std::nullopt;
+        return engine::Status::Failure("cannot read " + path.string());
     }
     return ss.str();
 }

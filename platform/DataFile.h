@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace platform {
 
 // Files of the data directory. Writes go to a temporary file in a folder beside the target's
@@ -12,22 +14,18 @@ namespace platform {
 // into place: a crash leaves the old state or the whole new file.
 class DataFile {
   public:
-    static bool WriteAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                std::string& error, unsigned mode = 0644);
-    static std::optional<std::string> ReadAll(const std::filesystem::path& path,
-                                              std::string& error);
+    static engine::Status WriteAtomically(const std::filesystem::path& target,
+                                          std::string_view bytes, unsigned mode = 0644);
+    static engine::Result<std::string> ReadAll(const std::filesystem::path& path);
     // Removes temporary files a crash left behind beside the folder of `target`; writes are
     // synchronous, so none is in progress between frames.
     static void RemoveLeftovers(const std::filesystem::path& folder);
     // Renames whatever is at `path` to "<path>.aside-<UTC time>" (a number appended while that
-    // name is taken); the new name, or empty with `error` set.
-    static std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path,
-                                                          std::string& error);
+    // name is taken); the new name.
+    static engine::Result<std::filesystem::path> MoveAside(const std::filesystem::path& path);
     // Makes `folder` a real folder (a link to one does not count): anything else in its place is
-    // moved aside first and `repaired` names where it went. False with `error` when no folder
-    // could be made.
-    static bool EnsureFolder(const std::filesystem::path& folder, std::string& repaired,
-                             std::string& error);
+    // moved aside first and `repaired` names where it went.
+    static engine::Status EnsureFolder(const std::filesystem::path& folder, std::string& repaired);
     // "<data>/.partial" for "<data>/<folder>/<file>".
     static std::filesystem::path TempFolderFor(const std::filesystem::path& target);
 };

@@ -14,12 +14,10 @@ std::string ServiceSettings::NormalizeServiceUrl(std::string url) {
     return url;
 }
 
-bool ServiceSettings::ReadSecretFile(const std::string& path, std::string& secret,
-                                     std::string& error) {
+engine::Result<std::string> ServiceSettings::ReadSecretFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the client secret file " + path;
-        return false;
+        return engine::Status::Failure("cannot read the client secret file " + path);
     }
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -28,26 +26,21 @@ bool ServiceSettings::ReadSecretFile(const std::string& path, std::string& secre
                              text.back() == '\t'))
         text.pop_back();
     if (text.empty()) {
-        error = "the client secret file " + path + " is empty";
-        return false;
+        return engine::Status::Failure("the client secret file " + path + " is empty");
     }
-    secret = std::move(text);
-    return true;
+    return text;
 }
 
-bool ServiceSettings::LoadConfigFile(const std::string& path, ServiceSettings& out,
-                                     std::string& error) {
+engine::Status ServiceSettings::LoadConfigFile(const std::string& path, ServiceSettings& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the config file " + path;
-        return false;
+        return engine::Status::Failure("cannot read the config file " + path);
     }
     std::ostringstream ss;
     ss << in.rdbuf();
     const nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        error = "the config file " + path + " is not a JSON object";
-        return false;
+        return engine::Status::Failure("the config file " + path + " is not a JSON object");
     }
     const fs::path base = fs::path(path).parent_path();
     auto relative = [&base](const std::string& file) {
@@ -61,33 +54,34 @@ bool ServiceSettings::LoadConfigFile(const std::string& path, ServiceSettings& o
         if (key == "serviceUrl" || key == "clientId" || key == "clientSecretFile" ||
             key == "caFile") {
             if (!v.is_string()) {
-                error = "config " + path + ": \"" + key + "\" must be text";
-                return false;
+                return engine::Status::Failure("config " + path + ": \"" + key + "\" must be text");
             }
             const std::string text = v.get<std::string>();
             if (key == "serviceUrl") s.serviceUrl = NormalizeServiceUrl(text);
             if (key == "clientId") s.clientId = text;
             if (key == "caFile") s.http.caBundlePath = relative(text);
-            if (key == "clientSecretFile" && !ReadSecretFile(relative(text), s.clientSecret, error))
-                return false;
+            if (key == "clientSecretFile") {
+                engine::Result<std::string> secret = ReadSecretFile(relative(text));
+                if (!secret) return secret.AsStatus();
+                s.clientSecret = secret.TakeValue();
+            }
         } else if (key == "connectTimeoutSeconds" || key == "totalTimeoutSeconds") {
             if (!v.is_number() || v.get<double>() <= 0.0) {
-                error = "config " + path + ": \"" + key + "\" must be a positive number";
-                return false;
+                return engine::Status::Failure("config " + path + ": \"" + key +
+                                               "\" must be a positive number");
             }
             (key == "connectTimeoutSeconds" ? s.http.connectTimeoutSeconds
                                             : s.http.totalTimeoutSeconds) = v.get<double>();
         } else if (key == "clientSecret") {
             // Secrets live in their own file, never in a config that gets shared or logged.
-            error = "config " + path + ": put the secret in a file named by \"clientSecretFile\"";
-            return false;
+            return engine::Status::Failure(
+                "config " + path + ": put the secret in a file named by \"clientSecretFile\"");
         } else {
-            error = "config " + path + ": unknown key \"" + key + "\"";
-            return false;
+            return engine::Status::Failure("config " + path + ": unknown key \"" + key + "\"");
         }
     }
     out = std::move(s);
-    return true;
+    return engine::Status::Success();
 }
 
 }  // namespace service

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
 #include "platform/http/HttpSettings.h"
 
 namespace service {
@@ -19,10 +20,10 @@ struct ServiceSettings {
     // JSON: {"serviceUrl": .., "clientId": .., "clientSecretFile": .., "caFile": ..,
     //        "connectTimeoutSeconds": .., "totalTimeoutSeconds": ..}; relative file names are
     // taken from the config file's folder. False with a one-line reason.
-    static bool LoadConfigFile(const std::string& path, ServiceSettings& out, std::string& error);
+    static engine::Status LoadConfigFile(const std::string& path, ServiceSettings& out);
     // The secret is the file's text without trailing line breaks or blanks; an empty file is an
     // error. Errors never quote the content.
-    static bool ReadSecretFile(const std::string& path, std::string& secret, std::string& error);
+    static engine::Result<std::string> ReadSecretFile(const std::string& path);
     // Drops trailing slashes.
     static std::string NormalizeServiceUrl(std::string url);
 };

@@ -4,8 +4,8 @@
 
 namespace ui {
 
-bool UiSettings::Read(const nlohmann::json& config, UiSettings& out, std::string& error) {
-    if (!config.is_object()) return error = "the settings must be a JSON object", false;
+engine::Status UiSettings::Read(const nlohmann::json& config, UiSettings& out) {
+    if (!config.is_object()) return engine::Status::Failure("the settings must be a JSON object");
     UiSettings s = out;
     for (auto [key, field] : {std::pair<const char*, std::string*>{"registerUrl", &s.registerUrl},
                               {"supportAddress", &s.supportAddress},
@@ -15,15 +15,17 @@ bool UiSettings::Read(const nlohmann::json& config, UiSettings& out, std::string
                               {"operatingSystem", &s.operatingSystem}}) {
         auto it = config.find(key);
         if (it == config.end()) continue;
-        if (!it->is_string()) return error = std::string("\"") + key + "\" must be a string", false;
+        if (!it->is_string())
+            return engine::Status::Failure(std::string("\"") + key + "\" must be a string");
         *field = it->get<std::string>();
     }
     if (auto it = config.find("advertTestMode"); it != config.end()) {
-        if (!it->is_boolean()) return error = "\"advertTestMode\" must be true or false", false;
+        if (!it->is_boolean())
+            return engine::Status::Failure("\"advertTestMode\" must be true or false");
         s.advertTestMode = it->get<bool>() ? 1 : 0;
     }
     out = std::move(s);
-    return true;
+    return engine::Status::Success();
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "engine/core/Status.h"
+
 namespace ui {
 
 // Settings of the installation for the menus and adverts (one per Runtime; the app fills it
@@ -19,7 +21,7 @@ struct UiSettings {
     std::string operatingSystem;
 
     // JSON keys as the field names; unknown keys are ignored. False with a one-line reason.
-    static bool Read(const nlohmann::json& config, UiSettings& out, std::string& error);
+    static engine::Status Read(const nlohmann::json& config, UiSettings& out);
 };
 
 }  // namespace ui

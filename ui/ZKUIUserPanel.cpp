@@ -237,11 +237,13 @@ void ZKUIUserPanel::OnBackButtonClick() {
 }
 
 bool ZKUIUserPanel::OpenUrl(const std::string& url, const char* what) {
-    std::string error;
     Show(LinkErrorText, false);
-    if (url.empty() || !GetRuntime().Get<platform::UrlHandler>().Open(url, error)) {
+    const engine::Status opened = url.empty() ? engine::Status::Failure("")
+                                              : GetRuntime().Get<platform::UrlHandler>().Open(url);
+    if (!opened) {
         GetRuntime().GetLog().Error(std::string("ZKUIUserPanel: the ") + what +
-                                    " cannot be opened" + (error.empty() ? "" : ": " + error));
+                                    " cannot be opened" +
+                                    (url.empty() ? "" : ": " + opened.Error()));
         // The user pressed something: say on screen that nothing will open.
         Show(LinkErrorText, true);
         return false;

@@ -14,60 +14,58 @@ DisplayMetricsAndroid::Fields& Writable() {
 }
 
 template <class T>
-bool Read(platform::JavaBridge& bridge, const platform::JavaObject& metrics, const char* field,
-          T& out, std::string& error) {
+engine::Status Read(platform::JavaBridge& bridge, const platform::JavaObject& metrics,
+                    const char* field, T& out) {
     auto r = bridge.GetField(metrics, field);
-    const T* v = r.ok ? std::get_if<T>(&r.value) : nullptr;
-    if (!v) {
-        error = r.ok ? std::string("field ") + field + " has an unexpected type" : r.error;
-        return false;
-    }
+    if (!r) return r.AsStatus();
+    const T* v = std::get_if<T>(&r.Value());
+    if (!v)
+        return engine::Status::Failure(std::string("field ") + field + " has an unexpected type");
     out = *v;
-    return true;
+    return engine::Status::Success();
 }
 
 }  // namespace
 
 const DisplayMetricsAndroid::Fields& DisplayMetricsAndroid::Values() { return Writable(); }
 
-bool DisplayMetricsAndroid::DisplayMetricsAndroidInit(std::string& error) {
+engine::Status DisplayMetricsAndroid::DisplayMetricsAndroidInit() {
     engine::Runtime& rt = engine::Runtime::Current();
-    if (rt.App().GetPlatform() != engine::Platform::Android) return true;
+    if (rt.App().GetPlatform() != engine::Platform::Android) return engine::Status::Success();
     platform::JavaBridge& bridge = rt.Get<platform::JavaBridge>();
     // Handles are released when these go out of scope, on every path.
     auto activity = bridge.GetStaticField(platform::JavaBridge::kPlayerClass, "currentActivity");
-    if (!activity.ok || !activity.Object()) {
-        error = activity.ok ? "no current activity" : activity.error;
-        return false;
+    if (!activity.IsOk() || !platform::ObjectOf(activity)) {
+        return engine::Status::Failure(activity.IsOk() ? "no current activity" : activity.Error());
     }
     auto metrics = bridge.NewObject(platform::DesktopJavaClasses::kDisplayMetricsClass);
-    if (!metrics.ok) {
-        error = metrics.error;
-        return false;
+    if (!metrics.IsOk()) {
+        return metrics.AsStatus();
     }
-    auto wm = bridge.Call(activity.Object(), "getWindowManager");
-    if (!wm.ok || !wm.Object()) {
-        error = wm.ok ? "no window manager" : wm.error;
-        return false;
+    auto wm = bridge.Call(platform::ObjectOf(activity), "getWindowManager");
+    if (!wm.IsOk() || !platform::ObjectOf(wm)) {
+        return engine::Status::Failure(wm.IsOk() ? "no window manager" : wm.Error());
     }
-    auto display = bridge.Call(wm.Object(), "getDefaultDisplay");
-    if (!display.ok || !display.Object()) {
-        error = display.ok ? "no default display" : display.error;
-        return false;
+    auto display = bridge.Call(platform::ObjectOf(wm), "getDefaultDisplay");
+    if (!display.IsOk() || !platform::ObjectOf(display)) {
+        return engine::Status::Failure(display.IsOk() ? "no default display" : display.Error());
     }
-    auto got = bridge.Call(display.Object(), "getMetrics", {platform::JavaValue(metrics.Object())});
-    if (!got.ok) {
-        error = got.error;
-        return false;
+    auto got = bridge.Call(platform::ObjectOf(display), "getMetrics",
+                           {platform::JavaValue(platform::ObjectOf(metrics))});
+    if (!got.IsOk()) {
+        return got.AsStatus();
     }
     Fields& f = Writable();
-    const auto& m = metrics.Object();
-    return Read(bridge, m, "density", f.Density, error) &&
-           Read(bridge, m, "densityDpi", f.DensityDPI, error) &&
-           Read(bridge, m, "heightPixels", f.HeightPixels, error) &&
-           Read(bridge, m, "widthPixels", f.WidthPixels, error) &&
-           Read(bridge, m, "scaledDensity", f.ScaledDensity, error) &&
-           Read(bridge, m, "xdpi", f.XDPI, error) && Read(bridge, m, "ydpi", f.YDPI, error);
+    const auto& m = platform::ObjectOf(metrics);
+    // In this order, stopping at the first field that cannot be read.
+    engine::Status read = Read(bridge, m, "density", f.Density);
+    if (read) read = Read(bridge, m, "densityDpi", f.DensityDPI);
+    if (read) read = Read(bridge, m, "heightPixels", f.HeightPixels);
+    if (read) read = Read(bridge, m, "widthPixels", f.WidthPixels);
+    if (read) read = Read(bridge, m, "scaledDensity", f.ScaledDensity);
+    if (read) read = Read(bridge, m, "xdpi", f.XDPI);
+    if (read) read = Read(bridge, m, "ydpi", f.YDPI);
+    return read;
 }
 
 }  // namespace vr

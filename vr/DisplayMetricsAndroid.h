@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Status.h"
+
 namespace vr {
 
 // The phone's display metrics read through the Java bridge. All 0 until read; only read on
@@ -31,7 +33,7 @@ class DisplayMetricsAndroid {
     // Fills the values on Android; elsewhere does nothing. A failing Java step stops the read
     // (handles taken so far are released) and comes back as false with the reason; values not
     // yet read keep what they had.
-    static bool DisplayMetricsAndroidInit(std::string& error);
+    static engine::Status DisplayMetricsAndroidInit();
 };
 
 }  // namespace vr

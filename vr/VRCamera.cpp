@@ -236,7 +236,7 @@ bool VRCamera::GyroUpdate() {
     VRSensor* sensor = controller.vrs.Get();
     if (!sensor || !sensor->_ao) return false;
     auto result = rt.Get<platform::JavaBridge>().CallStatic(sensor->_ao, "getHeadMatrix");
-    const auto* values = result.ok ? std::get_if<std::vector<float>>(&result.value) : nullptr;
+    const auto* values = result.IsOk() ? std::get_if<std::vector<float>>(&result.Value()) : nullptr;
     if (!values || values->size() < 16) return false;
 
     engine::Transform& head = *vrCameraLocal;

@@ -16,17 +16,18 @@ void VRSensor::OnFirstRun() {
     platform::JavaBridge& bridge = rt.Get<platform::JavaBridge>();
     jc = platform::JavaBridge::kPlayerClass;
     auto activity = bridge.GetStaticField(jc, "currentActivity");
-    if (!activity.ok) {
-        rt.GetLog().Warning("VRSensor: no activity: " + activity.error);
+    if (!activity.IsOk()) {
+        rt.GetLog().Warning("VRSensor: no activity: " + activity.Error());
         return;
     }
-    auto plugin = bridge.NewObject(kPluginClass, {activity.value});
-    if (!plugin.ok) {
-        rt.GetLog().Warning("VRSensor: the sensor plugin did not start: " + plugin.error);
+    auto plugin = bridge.NewObject(kPluginClass, {activity.Value()});
+    if (!plugin.IsOk()) {
+        rt.GetLog().Warning("VRSensor: the sensor plugin did not start: " + plugin.Error());
         return;
     }
-    _ao = plugin.Object();
-    bridge.Call(_ao, "ActivateSensor");
+    _ao = platform::ObjectOf(plugin);
+    if (auto activated = bridge.Call(_ao, "ActivateSensor"); !activated)
+        rt.GetLog().Warning("VRSensor: the sensor did not activate: " + activated.Error());
 }
 
 }  // namespace vr

@@ -35,9 +35,8 @@ void ZelkorController::CalculateDPI() {
     engine::Runtime& rt = engine::Runtime::Current();
     Fields& s = State();
     if (rt.App().GetPlatform() == engine::Platform::Android) {
-        std::string error;
-        if (!DisplayMetricsAndroid::DisplayMetricsAndroidInit(error))
-            rt.GetLog().Error("ZelkorController: display metrics: " + error);
+        if (const engine::Status read = DisplayMetricsAndroid::DisplayMetricsAndroidInit(); !read)
+            rt.GetLog().Error("ZelkorController: display metrics: " + read.Error());
         s.dpi = DisplayMetricsAndroid::XDPI();
     } else {
         s.dpi = rt.GetScreen().dpi;

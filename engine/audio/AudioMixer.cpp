@@ -21,7 +21,7 @@ AudioMixer::AudioMixer() {
     voices_.reserve(kMaxVoices);
 }
 
-AudioMixer::~AudioMixer() { CloseOutput(); }
+AudioMixer::~AudioMixer() { (void)CloseOutput(); }
 
 int AudioMixer::AddGroup(const std::string& name, int parent) {
     std::lock_guard lock(mutex_);
@@ -358,13 +358,13 @@ void AudioMixer::SetOutput(std::unique_ptr<AudioOutput> output) {
     std::unique_ptr<AudioOutput> old = std::move(output_);
     output_ = std::move(output);
     if (old) {
-        old->Close();
+        (void)old->Close();
     }
 }
 
-AudioStatus AudioMixer::CloseOutput() {
+Status AudioMixer::CloseOutput() {
     std::unique_ptr<AudioOutput> old = std::move(output_);
-    return old ? old->Close() : AudioStatus::Ok();
+    return old ? old->Close() : Status::Success();
 }
 
 void AudioMixer::Advance(double seconds) {

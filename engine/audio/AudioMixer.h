@@ -125,7 +125,7 @@ class AudioMixer {
     void SetOutput(std::unique_ptr<AudioOutput> output);
     AudioOutput* Output() const { return output_.get(); }
     // Closes and detaches the output.
-    AudioStatus CloseOutput();
+    Status CloseOutput();
     // Headless clock: renders the frames that `seconds` of game time cover and hands them to
     // the output. Fractions of a frame carry over to the next call. Does nothing to the sound
     // when the output pulls from the mixer by itself. One call covers at most 10 seconds.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/audio/AudioStatus.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ class AudioOutput {
     virtual bool PullsFromMixer() const { return false; }
     virtual void Write(const float* interleavedStereo, std::size_t frames) = 0;
     // Finishes the output; further writes are ignored.
-    virtual AudioStatus Close() { return AudioStatus::Ok(); }
+    virtual Status Close() { return Status::Success(); }
 };
 
 }  // namespace engine

@@ -22,7 +22,7 @@ AudioSystem::AudioSystem(Runtime& runtime) : runtime_(runtime) {
 
 AudioSystem::~AudioSystem() {
     runtime_.RemoveFrameHook(hook_);
-    mixer_.CloseOutput();
+    (void)mixer_.CloseOutput();  // the player closes (and reports) before this
 }
 
 void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> output) {
@@ -30,22 +30,22 @@ void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> output) {
     mixer_.SetOutput(std::move(output));
 }
 
-AudioStatus AudioSystem::UseWavFile(const std::string& path) {
+Status AudioSystem::UseWavFile(const std::string& path) {
     auto output = std::make_unique<WavFileAudioOutput>();
-    AudioStatus status = output->Open(path);
+    Status status = output->Open(path);
     if (!status) {
-        runtime_.GetLog().Error("audio: cannot record to '" + path + "': " + status.message);
+        runtime_.GetLog().Error("audio: cannot record to '" + path + "': " + status.Error());
         return status;
     }
     mixer_.SetOutput(std::move(output));
     return status;
 }
 
-AudioStatus AudioSystem::UseSdlDevice(const std::string& deviceName) {
+Status AudioSystem::UseSdlDevice(const std::string& deviceName) {
     auto output = std::make_unique<SdlAudioOutput>();
-    AudioStatus status = output->Open(mixer_, deviceName);
+    Status status = output->Open(mixer_, deviceName);
     if (!status) {
-        runtime_.GetLog().Warning("audio: no sound device, sound is discarded: " + status.message);
+        runtime_.GetLog().Warning("audio: no sound device, sound is discarded: " + status.Error());
         return status;
     }
     mixer_.SetOutput(std::move(output));
@@ -54,9 +54,9 @@ AudioStatus AudioSystem::UseSdlDevice(const std::string& deviceName) {
 
 void AudioSystem::UseNullOutput() { mixer_.SetOutput(std::make_unique<NullAudioOutput>()); }
 
-AudioStatus AudioSystem::CloseOutput() {
-    AudioStatus status = mixer_.CloseOutput();
-    if (!status) runtime_.GetLog().Error("audio: output did not close cleanly: " + status.message);
+Status AudioSystem::CloseOutput() {
+    Status status = mixer_.CloseOutput();
+    if (!status) runtime_.GetLog().Error("audio: output did not close cleanly: " + status.Error());
     return status;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioStatus.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -29,11 +29,11 @@ class AudioSystem {
 
     // Outputs. A failed open logs one line and keeps the current output.
     void SetOutput(std::unique_ptr<AudioOutput> output);
-    AudioStatus UseWavFile(const std::string& path);
-    AudioStatus UseSdlDevice(const std::string& deviceName = {});
+    Status UseWavFile(const std::string& path);
+    Status UseSdlDevice(const std::string& deviceName = {});
     void UseNullOutput();
     // Finishes the output (a WAV file is complete after this).
-    AudioStatus CloseOutput();
+    Status CloseOutput();
 
     // Exposed mixer parameters ("MasterPitch", "MasterVolume", ...). Unknown names warn once.
     bool SetFloat(const std::string& name, float value);

@@ -8,14 +8,14 @@
 
 namespace engine {
 
-SdlAudioOutput::~SdlAudioOutput() { Close(); }
+SdlAudioOutput::~SdlAudioOutput() { (void)Close(); }
 
-AudioStatus SdlAudioOutput::Open(AudioMixer& mixer, const std::string& deviceName) {
+Status SdlAudioOutput::Open(AudioMixer& mixer, const std::string& deviceName) {
     if (device_ != 0) {
-        return AudioStatus::Error("audio device already open");
+        return Status::Failure("audio device already open");
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return AudioStatus::Error(std::string("no audio driver: ") + SDL_GetError());
+        return Status::Failure(std::string("no audio driver: ") + SDL_GetError());
     }
     SDL_AudioSpec want{};
     want.freq = AudioMixer::kOutputRateHz;
@@ -34,17 +34,17 @@ AudioStatus SdlAudioOutput::Open(AudioMixer& mixer, const std::string& deviceNam
         const std::string error = SDL_GetError();
         mixer_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return AudioStatus::Error("cannot open audio device: " + error);
+        return Status::Failure("cannot open audio device: " + error);
     }
     device_ = device;
     deviceRateHz_ = have.freq;
     SDL_PauseAudioDevice(device_, 0);
-    return AudioStatus::Ok();
+    return Status::Success();
 }
 
-AudioStatus SdlAudioOutput::Close() {
+Status SdlAudioOutput::Close() {
     if (device_ == 0) {
-        return AudioStatus::Ok();
+        return Status::Success();
     }
     // Waits for a running callback to return.
     SDL_CloseAudioDevice(device_);
@@ -52,7 +52,7 @@ AudioStatus SdlAudioOutput::Close() {
     mixer_ = nullptr;
     deviceRateHz_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return AudioStatus::Ok();
+    return Status::Success();
 }
 
 std::string SdlAudioOutput::DriverName() const {

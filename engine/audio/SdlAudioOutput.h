@@ -21,10 +21,10 @@ class SdlAudioOutput : public AudioOutput {
     // Fails, without side effects, when SDL has no usable audio driver or device (a headless
     // machine). The mixer must outlive the open device; AudioMixer closes an output it owns
     // before it goes.
-    AudioStatus Open(AudioMixer& mixer, const std::string& deviceName = {});
+    Status Open(AudioMixer& mixer, const std::string& deviceName = {});
     bool PullsFromMixer() const override { return true; }
     void Write(const float*, std::size_t) override {}
-    AudioStatus Close() override;
+    Status Close() override;
 
     bool IsOpen() const { return device_ != 0; }
     std::string DriverName() const;

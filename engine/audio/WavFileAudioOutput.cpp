@@ -9,13 +9,13 @@ namespace engine {
 
 WavFileAudioOutput::~WavFileAudioOutput() {
     if (file_) {
-        Close();
+        (void)Close();  // nobody is left to tell; the mixer closes and reports before this
     }
 }
 
-AudioStatus WavFileAudioOutput::Open(const std::string& path) {
+Status WavFileAudioOutput::Open(const std::string& path) {
     if (file_) {
-        return AudioStatus::Error("WAV output already open on " + path_);
+        return Status::Failure("WAV output already open on " + path_);
     }
     path_ = path;
     tempPath_ = path + ".partial";
@@ -24,15 +24,15 @@ AudioStatus WavFileAudioOutput::Open(const std::string& path) {
     failure_.clear();
     file_ = std::fopen(tempPath_.c_str(), "wb");
     if (!file_) {
-        return AudioStatus::Error("cannot create " + tempPath_);
+        return Status::Failure("cannot create " + tempPath_);
     }
     const auto header =
         WavWriter::Header(AudioMixer::kOutputRateHz, AudioMixer::kOutputChannels, 0);
     if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
         Discard();
-        return AudioStatus::Error("cannot write " + tempPath_);
+        return Status::Failure("cannot write " + tempPath_);
     }
-    return AudioStatus::Ok();
+    return Status::Success();
 }
 
 void WavFileAudioOutput::Write(const float* interleavedStereo, std::size_t frames) {
@@ -58,13 +58,13 @@ void WavFileAudioOutput::Write(const float* interleavedStereo, std::size_t frame
     framesWritten_ += frames;
 }
 
-AudioStatus WavFileAudioOutput::Close() {
+Status WavFileAudioOutput::Close() {
     if (!file_) {
-        return AudioStatus::Error("WAV output is not open");
+        return Status::Failure("WAV output is not open");
     }
     if (!failure_.empty()) {
         Discard();
-        return AudioStatus::Error(failure_);
+        return Status::Failure(failure_);
     }
     const auto header = WavWriter::Header(AudioMixer::kOutputRateHz, AudioMixer::kOutputChannels,
                                           static_cast<std::uint32_t>(dataBytes_));
@@ -75,14 +75,14 @@ AudioStatus WavFileAudioOutput::Close() {
     std::error_code ec;
     if (!patched || !closed) {
         std::filesystem::remove(tempPath_, ec);
-        return AudioStatus::Error("cannot finish " + tempPath_);
+        return Status::Failure("cannot finish " + tempPath_);
     }
     std::filesystem::rename(tempPath_, path_, ec);
     if (ec) {
         std::filesystem::remove(tempPath_, ec);
-        return AudioStatus::Error("cannot move " + tempPath_ + " to " + path_);
+        return Status::Failure("cannot move " + tempPath_ + " to " + path_);
     }
-    return AudioStatus::Ok();
+    return Status::Success();
 }
 
 void WavFileAudioOutput::Discard() {

@@ -18,9 +18,9 @@ class WavFileAudioOutput : public AudioOutput {
     WavFileAudioOutput& operator=(const WavFileAudioOutput&) = delete;
     ~WavFileAudioOutput() override;
 
-    AudioStatus Open(const std::string& path);
+    Status Open(const std::string& path);
     void Write(const float* interleavedStereo, std::size_t frames) override;
-    AudioStatus Close() override;
+    Status Close() override;
 
     bool IsOpen() const { return file_ != nullptr; }
     std::uint64_t FramesWritten() const { return framesWritten_; }

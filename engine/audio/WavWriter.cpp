@@ -70,29 +70,29 @@ std::vector<std::uint8_t> WavWriter::Encode(const AudioClip& clip) {
     return out;
 }
 
-AudioStatus WavWriter::WriteFile(const AudioClip& clip, const std::string& path) {
+Status WavWriter::WriteFile(const AudioClip& clip, const std::string& path) {
     const std::vector<std::uint8_t> bytes = Encode(clip);
     if (bytes.empty()) {
-        return AudioStatus::Error("clip '" + clip.Name() + "' cannot be stored as WAV");
+        return Status::Failure("clip '" + clip.Name() + "' cannot be stored as WAV");
     }
     const std::string temp = path + ".partial";
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) {
-        return AudioStatus::Error("cannot create " + temp);
+        return Status::Failure("cannot create " + temp);
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     std::error_code ec;
     if (!written || !closed) {
         std::filesystem::remove(temp, ec);
-        return AudioStatus::Error("cannot write " + temp);
+        return Status::Failure("cannot write " + temp);
     }
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        return AudioStatus::Error("cannot move " + temp + " to " + path);
+        return Status::Failure("cannot move " + temp + " to " + path);
     }
-    return AudioStatus::Ok();
+    return Status::Success();
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioStatus.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ class WavWriter {
     static std::int16_t ToPcm16(float sample);
     static std::vector<std::uint8_t> Encode(const AudioClip& clip);
     // Writes to a temporary file beside `path` and renames it into place.
-    static AudioStatus WriteFile(const AudioClip& clip, const std::string& path);
+    static Status WriteFile(const AudioClip& clip, const std::string& path);
 };
 
 }  // namespace engine

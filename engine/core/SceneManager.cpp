@@ -9,15 +9,12 @@
 
 namespace engine {
 
-bool SceneManager::LoadBuildList(std::string& error) {
+Status SceneManager::LoadBuildList() {
     std::shared_ptr<nlohmann::json> doc;
-    if (!SceneLoader::ReadDocument(runtime_.Assets(), "build.json", doc, error)) {
-        error = "build.json: " + error;
-        return false;
-    }
+    if (std::string error; !SceneLoader::ReadDocument(runtime_.Assets(), "build.json", doc, error))
+        return Status::Failure("build.json: " + error);
     if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
-        error = "build.json: expected {\"scenes\": [...]}";
-        return false;
+        return Status::Failure("build.json: expected {\"scenes\": [...]}");
     }
     std::vector<BuildScene> scenes;
     for (const auto& s : (*doc)["scenes"]) {
@@ -31,13 +28,12 @@ bool SceneManager::LoadBuildList(std::string& error) {
                              ? s["name"].get<std::string>()
                              : std::filesystem::path(entry.path).stem().string();
         } else {
-            error = "build.json: each scene is a path or {\"name\", \"path\"}";
-            return false;
+            return Status::Failure("build.json: each scene is a path or {\"name\", \"path\"}");
         }
         scenes.push_back(std::move(entry));
     }
     build_ = std::move(scenes);
-    return true;
+    return Status::Success();
 }
 
 int SceneManager::BuildIndexOf(std::string_view name) const {

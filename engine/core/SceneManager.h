@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Status.h"
+
 namespace engine {
 
 class Runtime;
@@ -20,7 +22,7 @@ class SceneManager {
     explicit SceneManager(Runtime& runtime) : runtime_(runtime) {}
 
     // Reads assets/build.json: {"scenes": ["scenes/start.json", {"name": .., "path": ..}]}.
-    bool LoadBuildList(std::string& error);
+    Status LoadBuildList();
     void SetBuildList(std::vector<BuildScene> scenes) { build_ = std::move(scenes); }
     const std::vector<BuildScene>& BuildList() const { return build_; }
     int SceneCountInBuild() const { return static_cast<int>(build_.size()); }

@@ -41,11 +41,10 @@ SdlInputSource::~SdlInputSource() {
     if (opened_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_SENSOR);
 }
 
-bool SdlInputSource::OpenDevices(std::string& error) {
-    if (opened_) return true;
+Status SdlInputSource::OpenDevices() {
+    if (opened_) return Status::Success();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK | SDL_INIT_SENSOR) != 0) {
-        error = SDL_GetError();
-        return false;
+        return Status::Failure(SDL_GetError());
     }
     opened_ = true;
     // Devices present at start also arrive as added events; opening twice is guarded.
@@ -55,7 +54,7 @@ bool SdlInputSource::OpenDevices(std::string& error) {
         if (type == SDL_SENSOR_ACCEL && !accelerometer_) accelerometer_ = SDL_SensorOpen(i);
         if (type == SDL_SENSOR_GYRO && !gyro_) gyro_ = SDL_SensorOpen(i);
     }
-    return true;
+    return Status::Success();
 }
 
 void SdlInputSource::AddDevice(int deviceIndex) {

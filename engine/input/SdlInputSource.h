@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Status.h"
 #include "engine/input/InputSource.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ class SdlInputSource : public InputSource {
 
     // Starts SDL's joystick, controller and sensor parts and opens what is connected.
     // False (with SDL's message in `error`) when SDL refuses.
-    bool OpenDevices(std::string& error);
+    Status OpenDevices();
 
     void HandleEvent(const SDL_Event& event);
     void Sample(const InputSampleContext& context, InputFrame& out) override;

@@ -8,9 +8,9 @@ namespace platform {
 ImuRecorder::ImuRecorder(std::shared_ptr<HeadPoseSource> inner, std::string path)
     : inner_(std::move(inner)), path_(std::move(path)) {}
 
-bool ImuRecorder::Open(std::string& error) { return writer_.Open(path_, error); }
+engine::Status ImuRecorder::Open() { return writer_.Open(path_); }
 
-bool ImuRecorder::Close(std::string& error) { return writer_.Close(error); }
+engine::Status ImuRecorder::Close() { return writer_.Close(); }
 
 void ImuRecorder::Write(double t, const glm::vec3& rate) {
     ImuSample s;

@@ -15,8 +15,8 @@ class ImuRecorder : public HeadPoseSource {
   public:
     ImuRecorder(std::shared_ptr<HeadPoseSource> inner, std::string path);
 
-    bool Open(std::string& error);
-    bool Close(std::string& error);
+    engine::Status Open();
+    engine::Status Close();
     long long Rows() const { return writer_.Rows(); }
 
     glm::quat Orientation(double timeSeconds) override;

@@ -82,16 +82,15 @@ std::string Incomplete(const int (&group)[N], const char* const (&names)[N], boo
 
 }  // namespace
 
-std::optional<ImuTrace> ImuTrace::Parse(std::string_view text, const std::string& name,
-                                        std::string& error) {
+engine::Result<ImuTrace> ImuTrace::Parse(std::string_view text, const std::string& name) {
     Columns c;
     int columnCount = 0;
     bool haveHeader = false, degrees = false;
     std::vector<std::string_view> header;
     ImuTrace trace;
     auto fail = [&](int row, const std::string& why) {
-        error = name + (row > 0 ? ": row " + std::to_string(row) : std::string()) + ": " + why;
-        return std::nullopt;
+        return engine::Status::Failure(
+            name + (row > 0 ? ": row " + std::to_string(row) : std::string()) + ": " + why);
     };
     int row = 0;
     size_t pos = 0;
@@ -178,15 +177,12 @@ std::optional<ImuTrace> ImuTrace::Parse(std::string_view text, const std::string
     return trace;
 }
 
-std::optional<ImuTrace> ImuTrace::Load(const std::string& path, std::string& error) {
+engine::Result<ImuTrace> ImuTrace::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the trace " + path;
-        return std::nullopt;
-    }
+    if (!in) return engine::Status::Failure("cannot read the trace " + path);
     std::stringstream text;
     text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(text.str(), path);
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace platform {
 
 // One sensor sample of a recorded trace, in the head frame (x right, y up, z forward; rates
@@ -37,9 +39,8 @@ class ImuTrace {
     bool hasAcceleration = false, hasHeading = false, hasField = false, hasTruth = false;
 
     // Errors name the source and the line: "trace.csv: row 12: gyro_y_rad_s is not a number".
-    static std::optional<ImuTrace> Parse(std::string_view text, const std::string& name,
-                                         std::string& error);
-    static std::optional<ImuTrace> Load(const std::string& path, std::string& error);
+    static engine::Result<ImuTrace> Parse(std::string_view text, const std::string& name);
+    static engine::Result<ImuTrace> Load(const std::string& path);
 };
 
 }  // namespace platform

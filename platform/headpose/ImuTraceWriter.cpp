@@ -6,21 +6,19 @@
 namespace platform {
 
 ImuTraceWriter::~ImuTraceWriter() {
-    std::string ignored;
-    Close(ignored);
+    (void)Close();  // a writer left open loses its trace; Close says so to whoever calls it
 }
 
-bool ImuTraceWriter::Open(const std::string& path, std::string& error) {
+engine::Status ImuTraceWriter::Open(const std::string& path) {
     path_ = path;
     temp_ = path + ".tmp";
     file_ = std::fopen(temp_.c_str(), "wb");
     if (!file_) {
-        error = "cannot write the trace " + path;
-        return false;
+        return engine::Status::Failure("cannot write the trace " + path);
     }
     headerWritten_ = failed_ = false;
     rows_ = 0;
-    return true;
+    return engine::Status::Success();
 }
 
 void ImuTraceWriter::Add(const ImuSample& s) {
@@ -56,23 +54,22 @@ void ImuTraceWriter::Add(const ImuSample& s) {
     ++rows_;
 }
 
-bool ImuTraceWriter::Close(std::string& error) {
-    if (!file_) return true;
+engine::Status ImuTraceWriter::Close() {
+    if (!file_) return engine::Status::Success();
     const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_) && !failed_;
     std::fclose(file_);
     file_ = nullptr;
     std::error_code ec;
     if (!flushed) {
         std::filesystem::remove(temp_, ec);
-        error = "writing the trace " + path_ + " failed";
-        return false;
+        return engine::Status::Failure("writing the trace " + path_ + " failed");
     }
     std::filesystem::rename(temp_, path_, ec);
     if (ec) {
-        error = "cannot move the trace into place at " + path_ + ": " + ec.message();
-        return false;
+        return engine::Status::Failure("cannot move the trace into place at " + path_ + ": " +
+                                       ec.message());
     }
-    return true;
+    return engine::Status::Success();
 }
 
 }  // namespace platform

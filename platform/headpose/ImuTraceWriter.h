@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/Status.h"
 #include "platform/headpose/ImuTrace.h"
 
 namespace platform {
@@ -16,9 +17,9 @@ class ImuTraceWriter {
     ImuTraceWriter& operator=(const ImuTraceWriter&) = delete;
     ~ImuTraceWriter();
 
-    bool Open(const std::string& path, std::string& error);
+    engine::Status Open(const std::string& path);
     void Add(const ImuSample& sample);
-    bool Close(std::string& error);
+    engine::Status Close();
     long long Rows() const { return rows_; }
 
   private:

@@ -16,33 +16,32 @@ UdpImu::~UdpImu() {
     if (socket_ >= 0) ::close(socket_);
 }
 
-bool UdpImu::Open(int port, std::string& error, const std::string& bindAddress) {
+engine::Status UdpImu::Open(int port, const std::string& bindAddress) {
     if (port < 0 || port > 65535) {
-        error = "UDP port " + std::to_string(port) + " is out of range";
-        return false;
+        return engine::Status::Failure("UDP port " + std::to_string(port) + " is out of range");
     }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(uint16_t(port));
     if (::inet_pton(AF_INET, bindAddress.c_str(), &addr.sin_addr) != 1) {
-        error = "not an IPv4 address: " + bindAddress;
-        return false;
+        return engine::Status::Failure("not an IPv4 address: " + bindAddress);
     }
     socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket_ < 0) {
-        error = std::string("cannot open a UDP socket: ") + std::strerror(errno);
-        return false;
+        return engine::Status::Failure(std::string("cannot open a UDP socket: ") +
+                                       std::strerror(errno));
     }
     if (::bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        error = "cannot listen on UDP port " + std::to_string(port) + ": " + std::strerror(errno);
+        const std::string why =
+            "cannot listen on UDP port " + std::to_string(port) + ": " + std::strerror(errno);
         ::close(socket_);
         socket_ = -1;
-        return false;
+        return engine::Status::Failure(why);
     }
     socklen_t len = sizeof addr;
     ::getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
-    return true;
+    return engine::Status::Success();
 }
 
 glm::vec3 UdpImu::HeadVector(const glm::vec3& p) { return {-p.y, p.x, -p.z}; }

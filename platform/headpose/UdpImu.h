@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Status.h"
 #include "platform/headpose/GyroIntegrator.h"
 #include "platform/headpose/HeadPoseSource.h"
 #include "platform/headpose/UdpImuLine.h"
@@ -32,7 +33,7 @@ class UdpImu : public HeadPoseSource {
     ~UdpImu() override;
 
     // Port 0 picks a free one (tests); Port() tells which.
-    bool Open(int port, std::string& error, const std::string& bindAddress = "0.0.0.0");
+    engine::Status Open(int port, const std::string& bindAddress = "0.0.0.0");
     int Port() const { return port_; }
 
     glm::quat Orientation(double timeSeconds) override;

@@ -24,14 +24,15 @@ std::shared_ptr<DesktopJavaObject> MakeDisplay(engine::Runtime& runtime) {
         const engine::Screen& s = rt->GetScreen();
         const float density = s.dpi / 160.0f;
         JavaInstance& m = **target;
-        m.SetField("density", density);
-        m.SetField("densityDpi", static_cast<std::int32_t>(std::lround(s.dpi)));
-        m.SetField("heightPixels", static_cast<std::int32_t>(s.height));
-        m.SetField("widthPixels", static_cast<std::int32_t>(s.width));
-        m.SetField("scaledDensity", density);
-        m.SetField("xdpi", s.dpi);
-        m.SetField("ydpi", s.dpi);
-        return JavaResult::Value({});
+        // A DisplayMetrics this stand-in made takes every one of these fields.
+        (void)m.SetField("density", density);
+        (void)m.SetField("densityDpi", static_cast<std::int32_t>(std::lround(s.dpi)));
+        (void)m.SetField("heightPixels", static_cast<std::int32_t>(s.height));
+        (void)m.SetField("widthPixels", static_cast<std::int32_t>(s.width));
+        (void)m.SetField("scaledDensity", density);
+        (void)m.SetField("xdpi", s.dpi);
+        (void)m.SetField("ydpi", s.dpi);
+        return JavaResult::Success(JavaValue{});
     });
     return display;
 }
@@ -48,9 +49,9 @@ void DesktopJavaClasses::Register(JavaBridge& bridge, engine::Runtime& runtime) 
             auto wm = std::make_shared<DesktopJavaObject>("android.view.WindowManager");
             wm->DefineMethod("getDefaultDisplay",
                              [rt](DesktopJavaObject&, const std::vector<JavaValue>&) {
-                                 return JavaResult::Value(JavaObject(MakeDisplay(*rt)));
+                                 return JavaResult::Success(JavaObject(MakeDisplay(*rt)));
                              });
-            return JavaResult::Value(JavaObject(wm));
+            return JavaResult::Success(JavaObject(wm));
         });
     JavaBridge::ClassDef player;
     player.staticFields["currentActivity"] = [activity]() {
@@ -70,7 +71,7 @@ void DesktopJavaClasses::Register(JavaBridge& bridge, engine::Runtime& runtime) 
         m->DefineField("scaledDensity", 0.0f);
         m->DefineField("xdpi", 0.0f);
         m->DefineField("ydpi", 0.0f);
-        return JavaResult::Value(JavaObject(m));
+        return JavaResult::Success(JavaObject(m));
     };
     bridge.RegisterClass(kDisplayMetricsClass, std::move(metrics));
 
@@ -87,15 +88,15 @@ void DesktopJavaClasses::Register(JavaBridge& bridge, engine::Runtime& runtime) 
         plugin->DefineMethod("ActivateSensor",
                              [rt](DesktopJavaObject&, const std::vector<JavaValue>&) {
                                  rt->Get<HeadTracking>().Activate();
-                                 return JavaResult::Value(true);
+                                 return JavaResult::Success(true);
                              });
         tracking.NoteConstructed();
-        return JavaResult::Value(JavaObject(plugin));
+        return JavaResult::Success(JavaObject(plugin));
     };
     sensor.staticMethods["getHeadMatrix"] = [rt](const std::vector<JavaValue>&) {
         HeadTracking& tracking = rt->Get<HeadTracking>();
-        if (!tracking.Active()) return JavaResult::Value(std::vector<float>{});
-        return JavaResult::Value(tracking.HeadMatrix(rt->GetTime().realtimeSinceStartup));
+        if (!tracking.Active()) return JavaResult::Success(std::vector<float>{});
+        return JavaResult::Success(tracking.HeadMatrix(rt->GetTime().realtimeSinceStartup));
     };
     bridge.RegisterClass(kSensorClass, std::move(sensor));
 }

@@ -11,7 +11,7 @@ JavaResult DesktopJavaObject::Call(const std::string& method, const std::vector<
 JavaResult DesktopJavaObject::GetField(const std::string& field) const {
     auto it = fields_.find(field);
     if (it == fields_.end()) return JavaInstance::GetField(field);
-    return JavaResult::Value(it->second);
+    return JavaResult::Success(it->second);
 }
 
 JavaResult DesktopJavaObject::SetField(const std::string& field, const JavaValue& value) {
@@ -21,7 +21,7 @@ JavaResult DesktopJavaObject::SetField(const std::string& field, const JavaValue
         return JavaResult::Failure("java.lang.IllegalArgumentException: " + className_ + "." +
                                    field);
     it->second = value;
-    return JavaResult::Value({});
+    return JavaResult::Success(JavaValue{});
 }
 
 }  // namespace platform

@@ -37,7 +37,7 @@ JavaResult JavaBridge::NewObject(const std::string& className, const std::vector
     if (!it->second.construct)
         return JavaResult::Failure("java.lang.NoSuchMethodError: " + className + ".<init>");
     auto made = Guarded([&] { return it->second.construct(args); });
-    if (made.ok && !made.Object())
+    if (made.IsOk() && !ObjectOf(made))
         return JavaResult::Failure("java.lang.InstantiationException: " + className);
     return made;
 }
@@ -49,7 +49,7 @@ JavaResult JavaBridge::GetStaticField(const std::string& className, const std::s
     auto f = it->second.staticFields.find(field);
     if (f == it->second.staticFields.end())
         return JavaResult::Failure("java.lang.NoSuchFieldError: " + className + "." + field);
-    return Guarded([&] { return JavaResult::Value(f->second()); });
+    return Guarded([&] { return JavaResult::Success(f->second()); });
 }
 
 JavaResult JavaBridge::CallStatic(const std::string& className, const std::string& method,

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace platform {
 
 class JavaInstance;
@@ -18,18 +20,12 @@ using JavaValue = std::variant<std::monostate, bool, std::int32_t, float, std::s
                                std::vector<float>, JavaObject>;
 
 // Outcome of one bridge step: a value, or the reason the Java side failed.
-struct JavaResult {
-    bool ok = false;
-    JavaValue value;
-    std::string error;
+using JavaResult = engine::Result<JavaValue>;
 
-    static JavaResult Value(JavaValue v) { return {true, std::move(v), {}}; }
-    static JavaResult Failure(std::string why) { return {false, {}, std::move(why)}; }
-
-    JavaObject Object() const {
-        const auto* o = std::get_if<JavaObject>(&value);
-        return o ? *o : nullptr;
-    }
-};
+// The object a step returned; empty when it failed or returned something else.
+inline JavaObject ObjectOf(const JavaResult& result) {
+    const auto* o = result ? std::get_if<JavaObject>(&result.Value()) : nullptr;
+    return o ? *o : nullptr;
+}
 
 }  // namespace platform

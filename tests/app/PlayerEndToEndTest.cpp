@@ -465,9 +465,8 @@ TEST_F(PlayerEndToEnd, APhoneStreamingOverUdpTurnsTheHead) {
     ASSERT_EQ(code, 3);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    std::string error;
-    auto trace = platform::ImuTrace::Load(recorded.string(), error);
-    ASSERT_TRUE(trace) << error;
+    auto trace = platform::ImuTrace::Load(recorded.string());
+    ASSERT_TRUE(trace) << trace.Error();
     double yaw = 0;  // what the head turned, in degrees, right positive
     for (size_t i = 1; i < trace->samples.size(); ++i)
         yaw += trace->samples[i].gyroRadiansPerSecond.y * 57.29578 *

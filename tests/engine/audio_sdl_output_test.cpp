@@ -13,9 +13,9 @@ TEST(SdlAudioOutput, MissingDriverIsAnErrorValue) {
     ::setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
     AudioMixer mixer;
     SdlAudioOutput output;
-    const AudioStatus status = output.Open(mixer);
+    const Status status = output.Open(mixer);
     EXPECT_FALSE(status);
-    EXPECT_FALSE(status.message.empty());
+    EXPECT_FALSE(status.Error().empty());
     EXPECT_FALSE(output.IsOpen());
     EXPECT_TRUE(output.Close());
     ::unsetenv("SDL_AUDIODRIVER");
@@ -26,8 +26,8 @@ TEST(SdlAudioOutput, DummyDriverOpens) {
     AudioMixer mixer;
     auto output = std::make_unique<SdlAudioOutput>();
     SdlAudioOutput* device = output.get();
-    const AudioStatus status = output->Open(mixer);
-    ASSERT_TRUE(status) << status.message;
+    const Status status = output->Open(mixer);
+    ASSERT_TRUE(status) << status.Error();
     EXPECT_TRUE(device->IsOpen());
     EXPECT_EQ(device->DriverName(), "dummy");
     EXPECT_TRUE(device->PullsFromMixer());

@@ -286,9 +286,9 @@ TEST(WavFileAudioOutput, HeaderSizesMatchRecording) {
 
 TEST(WavFileAudioOutput, UnwritablePathIsAnError) {
     WavFileAudioOutput output;
-    const AudioStatus status = output.Open("/nonexistent/dir/out.wav");
+    const Status status = output.Open("/nonexistent/dir/out.wav");
     EXPECT_FALSE(status);
-    EXPECT_FALSE(status.message.empty());
+    EXPECT_FALSE(status.Error().empty());
     EXPECT_FALSE(output.IsOpen());
     EXPECT_FALSE(output.Close());
 }

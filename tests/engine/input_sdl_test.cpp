@@ -148,8 +148,8 @@ TEST_F(SdlInputTest, AGameControllerReadsAsJoystickButtonsAndAxes) {
     const int index = SDL_JoystickAttachVirtual(
         SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
-    std::string error;
-    ASSERT_TRUE(sdl_->OpenDevices(error)) << error;
+    const engine::Status opened = sdl_->OpenDevices();
+    ASSERT_TRUE(opened) << opened.Error();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
     auto pump = [this] {

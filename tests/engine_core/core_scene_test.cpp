@@ -68,8 +68,8 @@ class SceneTest : public CoreFixture {
         WriteAsset("scenes/b.json", kSceneB);
         WriteAsset("build.json",
                    R"({"scenes": ["scenes/a.json", {"name": "Bee", "path": "scenes/b.json"}]})");
-        std::string error;
-        ASSERT_TRUE(rt().Scenes().LoadBuildList(error)) << error;
+        const engine::Status built = rt().Scenes().LoadBuildList();
+        ASSERT_TRUE(built) << built.Error();
     }
 };
 

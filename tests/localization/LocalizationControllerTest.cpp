@@ -112,10 +112,11 @@ TEST(LocalizationCacheFile, WritesWithOneByteOrderMarkAndReadsWithout) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("wasp-l10n-file-" + std::to_string(::getpid())) / "Localization";
     std::filesystem::create_directories(dir);
-    std::string error;
     const std::string path = (dir / "German.txt").string();
-    ASSERT_TRUE(LocalizationController::WriteCacheFile(path, "{}", error)) << error;
-    ASSERT_TRUE(LocalizationController::WriteCacheFile(path, kBom + "{\"x\":1}", error)) << error;
+    const engine::Status plain = LocalizationController::WriteCacheFile(path, "{}");
+    ASSERT_TRUE(plain) << plain.Error();
+    const engine::Status marked = LocalizationController::WriteCacheFile(path, kBom + "{\"x\":1}");
+    ASSERT_TRUE(marked) << marked.Error();
     EXPECT_EQ(service::test::ServiceFixture::ReadFile(path), kBom + "{\"x\":1}");
     EXPECT_EQ(LocalizationController::ReadCacheFile(path), "{\"x\":1}");
     EXPECT_EQ(service::test::ServiceFixture::FilesIn(dir).size(), 1u);  // no leftovers inside

@@ -21,7 +21,9 @@ using platform::ImuTrace;
 using platform::TraceImu;
 
 std::optional<ImuTrace> Parse(const std::string& text, std::string& error) {
-    return ImuTrace::Parse(text, "t.csv", error);
+    auto trace = ImuTrace::Parse(text, "t.csv");
+    if (!trace) return error = trace.Error(), std::nullopt;
+    return trace.TakeValue();
 }
 
 float Yaw(const glm::quat& q) { return Math::DeltaAngle(0.0f, Math::ToEuler(q).y); }
@@ -79,9 +81,10 @@ TEST(ImuTrace, BadHeadersAndRowsNameTheProblemAndTheRow) {
         EXPECT_FALSE(Parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n -> " << error;
     }
-    std::string error;
-    EXPECT_FALSE(ImuTrace::Load("/nonexistent/trace.csv", error));
-    EXPECT_NE(error.find("cannot read the trace /nonexistent/trace.csv"), std::string::npos);
+    const auto missing = ImuTrace::Load("/nonexistent/trace.csv");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.Error().find("cannot read the trace /nonexistent/trace.csv"),
+              std::string::npos);
 }
 
 TEST(TraceImu, ReplaysTheGyroscopeOnTheFrameClockAndInterpolatesTheSensors) {
@@ -141,20 +144,20 @@ TEST(ImuRecorder, ARecordedRunReplaysToTheSamePoses) {
     std::vector<glm::quat> seen;
     {
         platform::ImuRecorder rec(pose, path.string());
-        std::string error;
-        ASSERT_TRUE(rec.Open(error)) << error;
+        const engine::Status open = rec.Open();
+        ASSERT_TRUE(open) << open.Error();
         for (int f = 1; f <= 120; ++f) {
             pose->SetYawPitchRoll(15 + 90 * std::sin(f / 30.0f), 20 * std::sin(f / 17.0f),
                                   5 * std::cos(f / 11.0f));
             seen.push_back(rec.Orientation(f / 60.0));
         }
-        ASSERT_TRUE(rec.Close(error)) << error;
+        const engine::Status closed = rec.Close();
+        ASSERT_TRUE(closed) << closed.Error();
         EXPECT_EQ(rec.Rows(), 121);
     }
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
-    std::string error;
-    auto trace = ImuTrace::Load(path.string(), error);
-    ASSERT_TRUE(trace) << error;
+    auto trace = ImuTrace::Load(path.string());
+    ASSERT_TRUE(trace) << trace.Error();
     EXPECT_TRUE(trace->hasTruth);
     TraceImu replay(std::move(*trace));
     for (int f = 1; f <= 120; ++f)
@@ -164,9 +167,9 @@ TEST(ImuRecorder, ARecordedRunReplaysToTheSamePoses) {
 
 TEST(ImuTraceWriter, AnUnwritablePathIsAnError) {
     platform::ImuTraceWriter w;
-    std::string error;
-    EXPECT_FALSE(w.Open("/nonexistent/dir/trace.csv", error));
-    EXPECT_NE(error.find("cannot write the trace"), std::string::npos);
+    const engine::Status open = w.Open("/nonexistent/dir/trace.csv");
+    EXPECT_FALSE(open);
+    EXPECT_NE(open.Error().find("cannot write the trace"), std::string::npos);
 }
 
 }  // namespace

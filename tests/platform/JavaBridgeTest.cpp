@@ -17,6 +17,7 @@ using platform::JavaBridge;
 using platform::JavaObject;
 using platform::JavaResult;
 using platform::JavaValue;
+using platform::ObjectOf;
 
 engine::RuntimeOptions Quiet() {
     engine::RuntimeOptions o;
@@ -32,16 +33,19 @@ TEST(JavaBridge, DisplayMetricsChainReadsTheScreen) {
     JavaBridge& bridge = rt.Get<JavaBridge>();
 
     auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity");
-    ASSERT_TRUE(activity.ok) << activity.error;
+    ASSERT_TRUE(activity.IsOk()) << activity.Error();
     auto metrics = bridge.NewObject(DesktopJavaClasses::kDisplayMetricsClass);
-    ASSERT_TRUE(metrics.ok) << metrics.error;
-    auto wm = bridge.Call(activity.Object(), "getWindowManager");
-    ASSERT_TRUE(wm.ok) << wm.error;
-    auto display = bridge.Call(wm.Object(), "getDefaultDisplay");
-    ASSERT_TRUE(display.ok) << display.error;
-    ASSERT_TRUE(bridge.Call(display.Object(), "getMetrics", {JavaValue(metrics.Object())}).ok);
+    ASSERT_TRUE(metrics.IsOk()) << metrics.Error();
+    auto wm = bridge.Call(ObjectOf(activity), "getWindowManager");
+    ASSERT_TRUE(wm.IsOk()) << wm.Error();
+    auto display = bridge.Call(ObjectOf(wm), "getDefaultDisplay");
+    ASSERT_TRUE(display.IsOk()) << display.Error();
+    ASSERT_TRUE(
+        bridge.Call(ObjectOf(display), "getMetrics", {JavaValue(ObjectOf(metrics))}).IsOk());
 
-    auto read = [&](const char* field) { return bridge.GetField(metrics.Object(), field).value; };
+    auto read = [&](const char* field) {
+        return bridge.GetField(ObjectOf(metrics), field).Value();
+    };
     EXPECT_EQ(std::get<float>(read("xdpi")), 320.0f);
     EXPECT_EQ(std::get<float>(read("density")), 2.0f);
     EXPECT_EQ(std::get<std::int32_t>(read("densityDpi")), 320);
@@ -56,7 +60,9 @@ TEST(JavaBridge, FailuresComeBackAsValues) {
     throwing.staticMethods["boom"] = [](const std::vector<JavaValue>&) -> JavaResult {
         throw std::runtime_error("stand-in broke");
     };
-    throwing.construct = [](const std::vector<JavaValue>&) { return JavaResult::Value({}); };
+    throwing.construct = [](const std::vector<JavaValue>&) {
+        return JavaResult::Success(JavaValue{});
+    };
     bridge.RegisterClass("x.Throwing", throwing);
 
     struct Case {
@@ -73,8 +79,8 @@ TEST(JavaBridge, FailuresComeBackAsValues) {
         {bridge.GetField(nullptr, "f"), "java.lang.NullPointerException"},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(c.result.ok);
-        EXPECT_EQ(c.result.error, c.error);
+        EXPECT_FALSE(c.result.IsOk());
+        EXPECT_EQ(c.result.Error(), c.error);
     }
 }
 
@@ -85,20 +91,20 @@ TEST(SensorStandIn, StartsWithTheActivityAndReportsTheHead) {
     pose->SetYawPitchRoll(30, 10);
     rt.Get<platform::HeadTracking>().SetSource(pose);
 
-    EXPECT_FALSE(bridge.NewObject(DesktopJavaClasses::kSensorClass).ok);
-    auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity").Object();
+    EXPECT_FALSE(bridge.NewObject(DesktopJavaClasses::kSensorClass).IsOk());
+    auto activity = ObjectOf(bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity"));
     auto plugin = bridge.NewObject(DesktopJavaClasses::kSensorClass, {JavaValue(activity)});
-    ASSERT_TRUE(plugin.ok) << plugin.error;
+    ASSERT_TRUE(plugin.IsOk()) << plugin.Error();
 
-    auto before = bridge.CallStatic(plugin.Object(), "getHeadMatrix");
-    ASSERT_TRUE(before.ok);
-    EXPECT_TRUE(std::get<std::vector<float>>(before.value).empty());
+    auto before = bridge.CallStatic(ObjectOf(plugin), "getHeadMatrix");
+    ASSERT_TRUE(before.IsOk());
+    EXPECT_TRUE(std::get<std::vector<float>>(before.Value()).empty());
 
-    auto activated = bridge.Call(plugin.Object(), "ActivateSensor");
-    ASSERT_TRUE(activated.ok);
-    auto m = bridge.CallStatic(plugin.Object(), "getHeadMatrix");
-    ASSERT_TRUE(m.ok);
-    EXPECT_EQ(std::get<std::vector<float>>(m.value),
+    auto activated = bridge.Call(ObjectOf(plugin), "ActivateSensor");
+    ASSERT_TRUE(activated.IsOk());
+    auto m = bridge.CallStatic(ObjectOf(plugin), "getHeadMatrix");
+    ASSERT_TRUE(m.IsOk());
+    EXPECT_EQ(std::get<std::vector<float>>(m.Value()),
               platform::HeadTracking::PluginMatrix(pose->Orientation(0)));
 }
 
@@ -106,10 +112,10 @@ TEST(SensorStandIn, ConstructionFailureIsReported) {
     engine::Runtime rt(Quiet(), RunModules());
     rt.Get<platform::HeadTracking>().failConstruction = true;
     JavaBridge& bridge = rt.Get<JavaBridge>();
-    auto activity = bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity").Object();
+    auto activity = ObjectOf(bridge.GetStaticField(JavaBridge::kPlayerClass, "currentActivity"));
     auto plugin = bridge.NewObject(DesktopJavaClasses::kSensorClass, {JavaValue(activity)});
-    EXPECT_FALSE(plugin.ok);
-    EXPECT_FALSE(plugin.Object());
+    EXPECT_FALSE(plugin.IsOk());
+    EXPECT_FALSE(ObjectOf(plugin));
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ TEST(UdpImu, AccelerometerAndMagnetometerBecomeTheEnginesInput) {
 
 TEST(UdpImu, ReadsDatagramsFromASocketAndReportsTheRate) {
     UdpImu imu;
-    std::string error;
-    ASSERT_TRUE(imu.Open(0, error, "127.0.0.1")) << error;
+    const engine::Status open = imu.Open(0, "127.0.0.1");
+    ASSERT_TRUE(open) << open.Error();
     ASSERT_GT(imu.Port(), 0);
     std::vector<std::string> reports;
     imu.report = [&](const std::string& line) { reports.push_back(line); };
@@ -132,8 +132,9 @@ TEST(UdpImu, ReadsDatagramsFromASocketAndReportsTheRate) {
     EXPECT_EQ(reports[0], "phone sensors: 5 samples/s, 1 malformed, 0 late, 0 from other senders");
 
     UdpImu second;
-    EXPECT_FALSE(second.Open(imu.Port(), error, "127.0.0.1"));
-    EXPECT_NE(error.find("cannot listen on UDP port"), std::string::npos) << error;
+    const engine::Status taken = second.Open(imu.Port(), "127.0.0.1");
+    EXPECT_FALSE(taken);
+    EXPECT_NE(taken.Error().find("cannot listen on UDP port"), std::string::npos) << taken.Error();
 }
 
 }  // namespace

@@ -7,12 +7,11 @@ namespace {
 TEST(UrlHandler, PassesTheLinkAsOneArgument) {
     platform::UrlHandler handler;
     std::vector<std::string> seen;
-    handler.SetLauncher([&](const std::vector<std::string>& argv, std::string&) {
+    handler.SetLauncher([&](const std::vector<std::string>& argv) {
         seen = argv;
-        return true;
+        return engine::Status::Success();
     });
-    std::string error;
-    ASSERT_TRUE(handler.Open("mailto:help@example.org?subject=A%20B&body=x%0Ay", error));
+    ASSERT_TRUE(handler.Open("mailto:help@example.org?subject=A%20B&body=x%0Ay"));
     EXPECT_EQ(seen, (std::vector<std::string>{"xdg-open",
                                               "mailto:help@example.org?subject=A%20B&body=x%0Ay"}));
 }
@@ -24,21 +23,22 @@ TEST(UrlHandler, RefusesOtherSchemesAndRawControlCharacters) {
     platform::UrlHandler handler;
     int launched = 0;
     handler.SetLauncher(
-        [&](const std::vector<std::string>&, std::string&) { return ++launched, true; });
+        [&](const std::vector<std::string>&) { return ++launched, engine::Status::Success(); });
     for (const char* url : bad) {
-        std::string error;
-        EXPECT_FALSE(handler.Open(url, error)) << url;
-        EXPECT_FALSE(error.empty());
+        const engine::Status opened = handler.Open(url);
+        EXPECT_FALSE(opened) << url;
+        EXPECT_FALSE(opened.Error().empty());
     }
     EXPECT_EQ(launched, 0);
 }
 
 TEST(UrlHandler, SpawnReportsAMissingOpenerAndAFailingOne) {
-    std::string error;
-    EXPECT_FALSE(platform::UrlHandler::Spawn({"/nonexistent/opener", "https://x"}, error));
-    EXPECT_NE(error.find("cannot start"), std::string::npos);
-    EXPECT_TRUE(platform::UrlHandler::Spawn({"true", "https://x"}, error));
-    EXPECT_FALSE(platform::UrlHandler::Spawn({"false", "https://x"}, error));
+    const engine::Status missing =
+        platform::UrlHandler::Spawn({"/nonexistent/opener", "https://x"});
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.Error().find("cannot start"), std::string::npos);
+    EXPECT_TRUE(platform::UrlHandler::Spawn({"true", "https://x"}));
+    EXPECT_FALSE(platform::UrlHandler::Spawn({"false", "https://x"}));
 }
 
 }  // namespace

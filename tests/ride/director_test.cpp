@@ -87,8 +87,8 @@ class DirectorTest : public RideFixture {
         WriteAsset("scenes/ride.json", RideScene(keyList));
         WriteAsset("scenes/next.json", R"({"objects": [{"id": 1, "name": "NextScene"}]})");
         WriteAsset("build.json", R"({"scenes": ["scenes/ride.json", "scenes/next.json"]})");
-        std::string error;
-        ASSERT_TRUE(rt().Scenes().LoadBuildList(error)) << error;
+        const engine::Status built = rt().Scenes().LoadBuildList();
+        ASSERT_TRUE(built) << built.Error();
         ASSERT_TRUE(rt().Scenes().LoadSceneNow(0));
         rig = rt().FindObject("Rig");
         ASSERT_NE(rig, nullptr);

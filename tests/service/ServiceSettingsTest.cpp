@@ -31,8 +31,8 @@ TEST_F(ServiceSettingsTest, ReadsTheConfigAndTheSecretFileBesideIt) {
               R"({"serviceUrl":"https://api.example.test//","clientId":"app-7",)"
               R"("clientSecretFile":"secret.txt","caFile":"ca.pem","connectTimeoutSeconds":5})");
     ServiceSettings s;
-    std::string error;
-    ASSERT_TRUE(ServiceSettings::LoadConfigFile(config, s, error)) << error;
+    const engine::Status loaded = ServiceSettings::LoadConfigFile(config, s);
+    ASSERT_TRUE(loaded) << loaded.Error();
     EXPECT_EQ(s.serviceUrl, "https://api.example.test");
     EXPECT_EQ(s.clientId, "app-7");
     EXPECT_EQ(s.clientSecret, "k3y-material");
@@ -60,8 +60,9 @@ TEST_F(ServiceSettingsTest, RefusesBadConfigsWithoutQuotingTheSecret) {
         SCOPED_TRACE(c.json);
         ServiceSettings s;
         s.clientId = "kept";
-        std::string error;
-        EXPECT_FALSE(ServiceSettings::LoadConfigFile(Write("bad.json", c.json), s, error));
+        const engine::Status loaded = ServiceSettings::LoadConfigFile(Write("bad.json", c.json), s);
+        const std::string& error = loaded.Error();
+        EXPECT_FALSE(loaded);
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         EXPECT_EQ(error.find("hunter2"), std::string::npos);
         EXPECT_EQ(s.clientId, "kept");  // nothing half-applied

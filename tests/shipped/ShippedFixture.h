@@ -53,8 +53,8 @@ class ShippedFixture : public EngineFixture {
         rt().Get<engine::Input>().SetSource(input);
         pose = std::make_shared<platform::ManualHeadPose>();
         rt().Get<platform::HeadTracking>().SetSource(pose);
-        std::string error;
-        ASSERT_TRUE(rt().Scenes().LoadBuildList(error)) << error;
+        const engine::Status built = rt().Scenes().LoadBuildList();
+        ASSERT_TRUE(built) << built.Error();
     }
     static std::string RealAssets() {
         if (const char* env = std::getenv("WASP_ASSETS")) return env;

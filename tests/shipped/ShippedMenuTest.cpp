@@ -36,11 +36,10 @@ class ShippedMenu : public ShippedFixture {
         // still show every control whole and take taps where they are drawn.
         rt().ClassState<ui::UiSettings>().registerUrl = "https://example.test/register";
         rt().ClassState<ui::UiSettings>().supportAddress = "help@example.test";
-        rt().Get<platform::UrlHandler>().SetLauncher(
-            [this](const std::vector<std::string>& argv, std::string&) {
-                opened.push_back(argv.back());
-                return true;
-            });
+        rt().Get<platform::UrlHandler>().SetLauncher([this](const std::vector<std::string>& argv) {
+            opened.push_back(argv.back());
+            return engine::Status::Success();
+        });
     }
 
     // Taps a point of an active control's rectangle (fractions from its bottom-left corner).

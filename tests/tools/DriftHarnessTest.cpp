@@ -67,9 +67,8 @@ TEST(DriftRun, WithoutAntiDriftTheViewDriftsAtTheGyroscopeBias) {
 TEST(DriftRun, ARecordedTraceReplaysThroughTheRig) {
     const char* assets = std::getenv("WASP_ASSETS");
     const std::string path = std::string(assets ? assets : "assets") + "/traces/sim-turn3.csv";
-    std::string error;
-    auto trace = platform::ImuTrace::Load(path, error);
-    ASSERT_TRUE(trace) << error;
+    auto trace = platform::ImuTrace::Load(path);
+    ASSERT_TRUE(trace) << trace.Error();
     ASSERT_TRUE(trace->hasTruth && trace->hasAcceleration && trace->hasHeading);
     auto replay = std::make_shared<platform::TraceImu>(std::move(*trace));
     drift::DriftRun::Options o;

@@ -34,11 +34,10 @@ class UserPanelTest : public UiFixture {
         tracker_ = &Tracker();
         api_ = &StartClient(false);
         ASSERT_TRUE(Overlay());
-        rt().Get<platform::UrlHandler>().SetLauncher(
-            [this](const std::vector<std::string>& argv, std::string&) {
-                opened_.push_back(argv.back());
-                return true;
-            });
+        rt().Get<platform::UrlHandler>().SetLauncher([this](const std::vector<std::string>& argv) {
+            opened_.push_back(argv.back());
+            return engine::Status::Success();
+        });
         ZKUIBase::Instance()->OnCloseUpwardButtonclick();
         ZKUIBase::Instance()->OnAccountToggleClick();
         rt().RunFrames(20);
@@ -267,11 +266,9 @@ TEST_F(UserPanelTest, ALinkThatCannotOpenSaysSoOnScreen) {
     ASSERT_TRUE(Panel().LinkErrorText);
     EXPECT_FALSE(Shown(Panel().LinkErrorText));
     bool opens = false;
-    rt().Get<platform::UrlHandler>().SetLauncher(
-        [&opens](const std::vector<std::string>&, std::string& error) {
-            error = "no opener";
-            return opens;
-        });
+    rt().Get<platform::UrlHandler>().SetLauncher([&opens](const std::vector<std::string>&) {
+        return opens ? engine::Status::Success() : engine::Status::Failure("no opener");
+    });
     const struct {
         const char* label;
         std::function<void()> click;
@@ -320,18 +317,19 @@ TEST(SupportMail, ValuesCannotAddHeadersOrRecipients) {
 
 TEST(UiSettingsRead, InstallationValues) {
     UiSettings s;
-    std::string error;
     ASSERT_TRUE(UiSettings::Read(nlohmann::json::parse(R"({"registerUrl": "https://r.example",
         "supportAddress": "s@example.com", "advertGameIdAndroid": "g1", "advertTestMode": false,
         "unrelated": 3})"),
-                                 s, error));
+                                 s));
     EXPECT_EQ(s.registerUrl, "https://r.example");
     EXPECT_EQ(s.supportAddress, "s@example.com");
     EXPECT_EQ(s.advertGameIdAndroid, "g1");
     EXPECT_EQ(s.advertTestMode, 0);
     UiSettings kept = s;
-    EXPECT_FALSE(UiSettings::Read(nlohmann::json::parse(R"({"registerUrl": 5})"), kept, error));
-    EXPECT_EQ(error, "\"registerUrl\" must be a string");
+    const engine::Status bad =
+        UiSettings::Read(nlohmann::json::parse(R"({"registerUrl": 5})"), kept);
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.Error(), "\"registerUrl\" must be a string");
     EXPECT_EQ(kept.registerUrl, "https://r.example");
 }
 

@@ -93,10 +93,9 @@ int main(int argc, char** argv) {
             std::shared_ptr<platform::HeadPoseSource> source = drift::DriftTraces::Simulate(name);
             double length = seconds;
             if (!source) {
-                std::string error;
-                auto trace = platform::ImuTrace::Load(name, error);
+                auto trace = platform::ImuTrace::Load(name);
                 if (!trace) {
-                    std::fprintf(stderr, "waspparty-drift: %s\n", error.c_str());
+                    std::fprintf(stderr, "waspparty-drift: %s\n", trace.Error().c_str());
                     Usage();
                     return 2;
                 }
@@ -114,9 +113,8 @@ int main(int argc, char** argv) {
             std::shared_ptr<platform::ImuRecorder> recorder;
             if (!record.empty()) {
                 recorder = std::make_shared<platform::ImuRecorder>(source, record);
-                std::string error;
-                if (!recorder->Open(error)) {
-                    std::fprintf(stderr, "waspparty-drift: %s\n", error.c_str());
+                if (const engine::Status open = recorder->Open(); !open) {
+                    std::fprintf(stderr, "waspparty-drift: %s\n", open.Error().c_str());
                     return 2;
                 }
                 source = recorder;
@@ -127,9 +125,8 @@ int main(int argc, char** argv) {
             o.seconds = length;
             const drift::DriftResult r = drift::DriftRun::Run(source, o);
             if (recorder) {
-                std::string error;
-                if (!recorder->Close(error)) {
-                    std::fprintf(stderr, "waspparty-drift: %s\n", error.c_str());
+                if (const engine::Status closed = recorder->Close(); !closed) {
+                    std::fprintf(stderr, "waspparty-drift: %s\n", closed.Error().c_str());
                     return 1;
                 }
             }
