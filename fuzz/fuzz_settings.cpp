@@ -10,17 +10,31 @@
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // In memory where it can be: the store syncs each save, which on a disk costs more than
-    // everything else the target does.
-    static const std::string dir = [] {
+namespace {
+
+// In memory where it can be: the store syncs each save, which on a disk costs more than
+// everything else the target does. Removed when the run ends: the corpus replay runs in every
+// test pass, and /dev/shm is memory.
+struct ScratchFolder {
+    ScratchFolder() {
         std::error_code ec;
         const std::string root =
             std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
-        std::string d = root + "/wasp-fuzz-settings-" + std::to_string(::getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+        path = root + "/wasp-fuzz-settings-" + std::to_string(::getpid());
+        std::filesystem::create_directories(path, ec);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const ScratchFolder scratch;
+    const std::string& dir = scratch.path;
     static engine::Log log;
     const std::string path = dir + "/settings.txt";
     {
