@@ -14,24 +14,25 @@
 
 #include "app/JsonFile.h"
 #include "app/ViewerScript.h"
-#include "localization/LanguageNames.h"
+#include "engine/core/NumberText.h"
 #include "service/ServiceSettings.h"
+#include "wire/LanguageNames.h"
 
 namespace app {
 
 namespace {
 
 bool ToInt(const std::string& s, int& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
+    const engine::Result<int> n = engine::NumberText::Parse<int>(s);
+    if (n) out = *n;
+    return n.IsOk();
 }
 
+// As a stream read it before: spaces and a '+' are allowed, and only finite numbers.
 bool ToDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    std::istringstream in(s);
-    in.imbue(std::locale::classic());
-    in >> out;
-    return !in.fail() && in.eof() && std::isfinite(out);
+    const engine::Result<double> n = engine::NumberText::Parse<double>(s, {.lenient = true});
+    if (n) out = *n;
+    return n.IsOk();
 }
 
 // http or https, a host name or address, an optional port and path: what the service client
@@ -256,9 +257,9 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
     }
     if (sawMax) o.maxSeconds = maxSeconds;
     if (sawSeed) o.seed = static_cast<unsigned>(seed);
-    if (!localization::LanguageNames::Contains(o.language)) {
+    if (!wire::LanguageNames::Contains(o.language)) {
         error = "--language '" + o.language +
-                "' is not a language name; use one of: " + localization::LanguageNames::List();
+                "' is not a language name; use one of: " + wire::LanguageNames::List();
         return std::nullopt;
     }
     if (!o.serviceUrl.empty() && !IsServiceUrl(o.serviceUrl)) {

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/core/NumberText.h"
+
 namespace devservice {
 
 namespace {
@@ -45,10 +47,10 @@ std::optional<date::local_days> ParseDay(const std::string& text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     const size_t offsets[3][2] = {{0, 4}, {5, 2}, {8, 2}};
     for (int i = 0; i < 3; ++i) {
-        const char* first = text.data() + offsets[i][0];
-        const char* last = first + offsets[i][1];
-        auto [p, ec] = std::from_chars(first, last, parts[i]);
-        if (ec != std::errc() || p != last) return std::nullopt;
+        const engine::Result<int> n =
+            engine::NumberText::Parse<int>(text.substr(offsets[i][0], offsets[i][1]));
+        if (!n) return std::nullopt;
+        parts[i] = *n;
     }
     const date::year_month_day ymd{date::year{parts[0]}, date::month{unsigned(parts[1])},
                                    date::day{unsigned(parts[2])}};

@@ -20,6 +20,7 @@
 #include "devservice/ChunkedDecoder.h"
 #include "devservice/ConnectionStream.h"
 #include "devservice/RequestHeadParser.h"
+#include "engine/core/NumberText.h"
 
 namespace devservice {
 
@@ -276,9 +277,10 @@ struct HttpServer::Impl {
             } else if (lengths > 0) {
                 const auto cl = req.Header("content-length");
                 if (!cl || cl->empty()) return Refuse(s, address, req, 400, "MalformedRequest");
-                const auto [p, ec] = std::from_chars(cl->data(), cl->data() + cl->size(), length);
-                if (ec != std::errc() || p != cl->data() + cl->size())
-                    return Refuse(s, address, req, 400, "MalformedRequest");
+                const engine::Result<unsigned long> n =
+                    engine::NumberText::Parse<unsigned long>(*cl);
+                if (!n) return Refuse(s, address, req, 400, "MalformedRequest");
+                length = *n;
             }
             const bool hasBody = chunked || length > 0;
             if (on.check) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/NumberText.h"
 #include "platform/crypto/Crypto.h"
 
 namespace devservice {
@@ -56,9 +57,9 @@ bool PasswordHash::Verify(std::string_view password, std::string_view record) {
         start = end + 1;
     }
     if (parts.size() != 4 || parts[0] != kScheme) return false;
-    int iterations = 0;
-    auto [p, ec] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
-    if (ec != std::errc() || p != parts[1].data() + parts[1].size()) return false;
+    const engine::Result<int> counted = engine::NumberText::Parse<int>(parts[1]);
+    if (!counted) return false;
+    const int iterations = *counted;
     if (iterations < 1 || iterations > kMaxIterations) return false;
     auto salt = platform::Crypto::Base64Decode(parts[2]);
     auto expected = platform::Crypto::Base64Decode(parts[3]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "devservice/PostgresStatement.h"
+#include "engine/core/NumberText.h"
 
 namespace devservice {
 
@@ -62,7 +63,7 @@ std::string PostgresConnection::Numbered(const std::string& sql) {
         size_t end = i + 1;
         while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') ++end;
         if (end > i + 1) {
-            const int n = std::stoi(sql.substr(i + 1, end - i - 1));
+            const int n = engine::NumberText::Parse<int>(sql.substr(i + 1, end - i - 1)).ValueOr(0);
             out += '$' + std::to_string(n);
             next = std::max(next, n + 1);
             i = end - 1;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/NumberText.h"
 #include "platform/http/HttpResponse.h"
 #include "service/ZelkorAPI.h"
 #include "service/ZelkorAPIDebug.h"
@@ -32,12 +33,9 @@ std::optional<int> WholeNumber(const nlohmann::json& v) {
     if (v.is_string()) {
         const std::string& text = v.get_ref<const std::string&>();
         if (text.empty()) return std::nullopt;
-        int out = 0;
-        const char* begin = text.data();
-        const char* end = begin + text.size();
-        auto [p, ec] = std::from_chars(begin, end, out);
-        if (ec != std::errc() || p != end) return std::nullopt;
-        return out;
+        const engine::Result<int> n = engine::NumberText::Parse<int>(text);
+        if (!n) return std::nullopt;
+        return *n;
     }
     return std::nullopt;
 }

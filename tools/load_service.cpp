@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/NumberText.h"
 #include "wire/RequestSignature.h"
 
 namespace {
@@ -46,8 +47,8 @@ bool ParseUrl(const std::string& url, Target& out) {
     const size_t colon = rest.rfind(':');
     if (colon == std::string::npos) return false;
     out.host = rest.substr(0, colon);
-    out.port = std::atoi(rest.c_str() + colon + 1);
-    return out.port > 0;
+    out.port = engine::NumberText::Parse<int>(rest.substr(colon + 1)).ValueOr(0);
+    return out.port > 0 && out.port <= 65535;
 }
 
 int Connect(const Target& t) {
@@ -123,6 +124,18 @@ double Percentile(std::vector<double>& v, double p) {
     return v[i];
 }
 
+// An option's number; a bad one is named on stderr.
+template <class T>
+bool OptionNumber(const std::string& option, const std::string& text, T& out) {
+    const engine::Result<T> n = engine::NumberText::Parse<T>(text);
+    if (!n) {
+        std::fprintf(stderr, "load_service: %s: %s\n", option.c_str(), n.Error().c_str());
+        return false;
+    }
+    out = *n;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,13 +159,16 @@ int main(int argc, char** argv) {
         } else if (a == "--client-secret-file") {
             secretFile = v;
         } else if (a == "--clients") {
-            clients = std::max(1, std::atoi(v.c_str()));
+            if (!OptionNumber(a, v, clients)) return 2;
+            clients = std::max(1, clients);
         } else if (a == "--batches") {
-            batches = std::max(1LL, std::atoll(v.c_str()));
+            if (!OptionNumber(a, v, batches)) return 2;
+            batches = std::max(1LL, batches);
         } else if (a == "--events") {
-            events = std::max(1, std::atoi(v.c_str()));
+            if (!OptionNumber(a, v, events)) return 2;
+            events = std::max(1, events);
         } else if (a == "--rate") {
-            rate = std::atof(v.c_str());
+            if (!OptionNumber(a, v, rate)) return 2;
         } else {
             std::fprintf(stderr, "load_service: unknown option %s\n", a.c_str());
             return 2;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/NumberText.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SettingsStore.h"
@@ -25,33 +26,13 @@ bool MouseDoubles(ZelkorInput::Button b) {
     return b == ZelkorInput::Button::A || b == ZelkorInput::Button::RightControl;
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-bool ParseInt(std::string_view s, int32_t& out) {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    int32_t v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-    out = v;
-    return true;
-}
-
-bool ParseFloat(std::string_view s, float& out) {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    float v = 0.0f;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    // An infinite or NaN multiplier would poison every read of the axis.
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+// Hand-edited preferences: spaces around a number and a leading '+' are fine. Floats must be
+// finite: an infinite or NaN multiplier would poison every read of the axis.
+template <class T>
+bool ParseLenient(std::string_view s, T& out) {
+    const engine::Result<T> n = engine::NumberText::Parse<T>(s, {.lenient = true});
+    if (n) out = *n;
+    return n.IsOk();
 }
 
 int32_t Truncate(float v) {
@@ -147,11 +128,11 @@ void ZelkorInput::ParsePrefs(std::string_view text, Fields& m) {
         const int index = part % kCount;
         bool ok = false;
         if (group == 0) {
-            ok = ParseInt(piece, m.joystickButtons[index]);
+            ok = ParseLenient(piece, m.joystickButtons[index]);
         } else if (group == 1) {
-            ok = ParseInt(piece, m.joystickAxis[index]);
+            ok = ParseLenient(piece, m.joystickAxis[index]);
         } else {
-            ok = ParseFloat(piece, m.joystickAxisDir[index]);
+            ok = ParseLenient(piece, m.joystickAxisDir[index]);
         }
         if (!ok) return;
         ++part;

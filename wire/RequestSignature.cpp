@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/NumberText.h"
 #include "platform/crypto/Crypto.h"
 
 namespace wire {
@@ -98,8 +99,9 @@ std::optional<RequestSignature::Header> RequestSignature::ParseAuthHeader(std::s
         return std::nullopt;
     for (char c : stamp)
         if (c < '0' || c > '9') return std::nullopt;
-    auto [end, ec] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), h.timestamp);
-    if (ec != std::errc() || end != stamp.data() + stamp.size()) return std::nullopt;
+    const engine::Result<long long> n = engine::NumberText::Parse<long long>(stamp);
+    if (!n) return std::nullopt;
+    h.timestamp = *n;
     return h;
 }
 

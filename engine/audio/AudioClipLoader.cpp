@@ -9,16 +9,16 @@
 #include "engine/audio/OggVorbisReader.h"
 #include "engine/audio/WavReader.h"
 #include "engine/core/AssetStore.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
 namespace {
 
 bool ParseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    const Result<double> n = NumberText::Parse<double>(text);
+    if (n) out = *n;
+    return n.IsOk();
 }
 
 std::vector<std::string> Split(const std::string& text, char sep) {

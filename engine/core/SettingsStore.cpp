@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
@@ -18,16 +19,6 @@ namespace {
 
 constexpr const char* kHeader = "waspparty-settings 1";
 constexpr const char* kFileName = "settings.txt";
-
-bool ParseFloat(std::string_view s, float& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool ParseInt(std::string_view s, int& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
 
 }  // namespace
 
@@ -123,15 +114,16 @@ void SettingsStore::Read() {
         }
         switch (line[0]) {
             case 'f': {
-                float f;
-                ok = ParseFloat(value, f);
-                if (ok) values[key] = f;
+                // The file holds what SetFloat was given, infinities included.
+                const Result<float> f = NumberText::Parse<float>(value, {.finite = false});
+                ok = f.IsOk();
+                if (ok) values[key] = *f;
                 break;
             }
             case 'i': {
-                int i;
-                ok = ParseInt(value, i);
-                if (ok) values[key] = i;
+                const Result<int> i = NumberText::Parse<int>(value);
+                ok = i.IsOk();
+                if (ok) values[key] = *i;
                 break;
             }
             case 's':

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/NumberText.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
 
@@ -17,9 +18,9 @@ constexpr float kKeyAxisSensitivity = 3.0f;
 constexpr float kMouseAxisScale = 0.1f;
 
 bool ParseInt(std::string_view text, int& out) {
-    if (text.empty()) return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size();
+    const Result<int> n = NumberText::Parse<int>(text);
+    if (n) out = *n;
+    return n.IsOk();
 }
 
 // "joystick button N" and "joystick K button N".

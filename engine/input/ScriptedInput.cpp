@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -120,7 +121,7 @@ bool ReadEntry(const json& e, std::vector<Change>& changes, std::string& error) 
                 std::string name = a.key();
                 bool joystickAxis = name.size() > 4 && name.compare(0, 4, "Axis") == 0 &&
                                     name.find_first_not_of("0123456789", 4) == std::string::npos;
-                if (joystickAxis) n = std::atoi(name.c_str() + 4);
+                if (joystickAxis) n = NumberText::Parse<int>(name.substr(4)).ValueOr(0);
                 if (!joystickAxis || n < 1 || n > Input::kJoystickAxes)
                     return error = "axis \"" + name + "\" is not one of Axis1..Axis20", false;
                 if (!Number(a.value(), value) || value < -1.0f || value > 1.0f)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/NumberText.h"
+
 namespace platform {
 
 namespace {
@@ -32,15 +34,11 @@ std::vector<std::string_view> SplitCommas(std::string_view line) {
     return out;
 }
 
+// Spreadsheets write " 1.5" and "+2": both are numbers here.
 bool Number(std::string_view text, double& out) {
-    if (text.empty() || text.size() > 64) return false;
-    char buffer[65];
-    text.copy(buffer, text.size());
-    buffer[text.size()] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(buffer, &end);
-    return end == buffer + text.size() && errno == 0 && std::isfinite(out);
+    const engine::Result<double> n = engine::NumberText::Parse<double>(text, {.lenient = true});
+    if (n) out = *n;
+    return n.IsOk();
 }
 
 // Where each known column sits in the file (-1: absent).

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/NumberText.h"
+
 namespace platform {
 
 namespace {
@@ -16,15 +18,9 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool Number(std::string_view text, double& out) {
-    text = Trim(text);
-    if (text.empty() || text.size() > 40) return false;
-    char buffer[41];
-    text.copy(buffer, text.size());
-    buffer[text.size()] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(buffer, &end);
-    return end == buffer + text.size() && errno == 0 && std::isfinite(out);
+    const engine::Result<double> n = engine::NumberText::Parse<double>(text, {.lenient = true});
+    if (n) out = *n;
+    return n.IsOk();
 }
 
 // The next comma-separated field; false when there is none left.

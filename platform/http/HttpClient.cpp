@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/NumberText.h"
+
 namespace platform {
 
 namespace {
@@ -41,10 +43,8 @@ bool IsLoopbackIpv4(std::string_view host) {
         if (end == std::string_view::npos) return false;
         const std::string_view part = host.substr(pos, end - pos);
         if (part.empty() || part.size() > 3) return false;
-        int value = 0;
-        const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (ec != std::errc() || ptr != part.data() + part.size() || value < 0 || value > 255)
-            return false;
+        const int value = engine::NumberText::Parse<int>(part).ValueOr(-1);
+        if (value < 0 || value > 255) return false;
         octets[static_cast<std::size_t>(i)] = value;
         pos = end + 1;
     }

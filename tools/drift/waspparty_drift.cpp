@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NumberText.h"
 #include "platform/headpose/ImuRecorder.h"
 #include "platform/headpose/ImuTrace.h"
 #include "platform/headpose/TraceImu.h"
@@ -56,9 +57,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
-            char* end = nullptr;
-            seconds = std::strtod(argv[++i], &end);
-            if (!end || *end || !(seconds > 0)) {
+            const engine::Result<double> n = engine::NumberText::Parse<double>(argv[++i]);
+            seconds = n.ValueOr(0);
+            if (!(seconds > 0)) {
                 std::fprintf(stderr, "waspparty-drift: --seconds takes a positive number\n");
                 return 2;
             }
