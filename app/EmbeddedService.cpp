@@ -144,7 +144,10 @@ bool EmbeddedService::Start(const std::string& dataDir, const std::string& trans
     {
         std::string damage;
         auto db = devservice::ServiceDatabase::Open(dbPath.string(), damage);
-        if (db && !db->Check(damage)) db.reset();
+        if (db) {
+            const engine::Status checked = db->Check();
+            if (!checked) damage = checked.Error(), db.reset();
+        }
         if (!db) {
             std::string moved = moveAside(dbPath);
             for (const char* suffix : {"-wal", "-shm", "-journal"})

@@ -22,6 +22,7 @@
 #include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
 #include "devservice/SqlConnection.h"
+#include "engine/core/NumberText.h"
 #include "platform/Guid.h"
 #include "platform/SystemUtcClock.h"
 #include "platform/UtcFormat.h"
@@ -140,9 +141,10 @@ bool ParseOptions(const std::string& name, const Command& command,
 }
 
 bool ParseInt(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& out) {
-    if (text.empty()) return false;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && p == text.data() + text.size() && out >= low && out <= high;
+    const engine::Result<long long> n = engine::NumberText::Parse<long long>(text);
+    if (!n || *n < low || *n > high) return false;
+    out = *n;
+    return true;
 }
 
 // A secret or password file: its text without one trailing line break.
@@ -548,8 +550,9 @@ int AddOperator(const Options& o, std::ostream& out, std::ostream& err) {
     auto connection = SqlConnection::Open(o.at("--db"), error);
     std::optional<OperatorStore> store;
     if (connection) store.emplace(*connection);
-    if (!store || !store->Prepare(error)) {
-        err << "waspparty-service addoperator: " << error << "\n";
+    if (const engine::Status prepared = store ? store->Prepare() : engine::Status::Failure(error);
+        !prepared) {
+        err << "waspparty-service addoperator: " << prepared.Error() << "\n";
         return 1;
     }
     switch (store->AddOperator(name, *record, zone)) {

@@ -12,6 +12,7 @@
 #include "devservice/DashboardPeriod.h"
 #include "devservice/EventRecord.h"
 #include "devservice/HtmlText.h"
+#include "engine/core/NumberText.h"
 
 namespace devservice {
 
@@ -105,11 +106,9 @@ Selection Select(const Dashboard::Request& r, const OperatorStore::Session& s, s
     }
     out.typeText = Param(r, "type");
     if (!out.typeText.empty()) {
-        std::int32_t type = 0;
-        auto [p, ec] =
-            std::from_chars(out.typeText.data(), out.typeText.data() + out.typeText.size(), type);
-        if (ec == std::errc() && p == out.typeText.data() + out.typeText.size() && type > 0) {
-            out.type = type;
+        const engine::Result<int> type = engine::NumberText::Parse<int>(out.typeText);
+        if (type && *type > 0) {
+            out.type = *type;
         } else {
             out.message += (out.message.empty() ? "" : " ") +
                            std::string("The event type filter is a type number; ignored.");
@@ -151,8 +150,13 @@ std::unique_ptr<Dashboard> Dashboard::Open(Settings settings, std::string& error
                 .count();
         };
     std::unique_ptr<Dashboard> d(new Dashboard(std::move(settings), std::move(db)));
-    if (!d->operators_.Prepare(error) || !d->activity_.Prepare(error) || !d->report_.Prepare(error))
+    engine::Status prepared = d->operators_.Prepare();
+    if (prepared) prepared = d->activity_.Prepare();
+    if (prepared) prepared = d->report_.Prepare();
+    if (!prepared) {
+        error = prepared.Error();
         return nullptr;
+    }
     return d;
 }
 

@@ -46,14 +46,13 @@ std::optional<std::string> RandomHex(size_t bytes) {
 
 }  // namespace
 
-bool OperatorStore::Prepare(std::string& error) {
+engine::Status OperatorStore::Prepare() {
     auto lock = db_.Lock();
     std::string schema = kSchema;
     for (size_t at = schema.find("$INT$"); at != std::string::npos; at = schema.find("$INT$"))
         schema.replace(at, 5, db_.Postgres() ? "BIGINT" : "INTEGER");
-    if (db_.Exec(schema)) return true;
-    error = "cannot prepare the operator tables: " + db_.ErrorText();
-    return false;
+    if (db_.Exec(schema)) return engine::Status::Success();
+    return engine::Status::Failure("cannot prepare the operator tables: " + db_.ErrorText());
 }
 
 OperatorStore::Added OperatorStore::AddOperator(const std::string& name,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devservice/SqlConnection.h"
+#include "engine/core/Status.h"
 
 namespace devservice {
 
@@ -29,7 +30,7 @@ class OperatorStore {
     explicit OperatorStore(SqlConnection& db) : db_(db) {}
 
     // Makes the tables; false with `error` set.
-    bool Prepare(std::string& error);
+    engine::Status Prepare();
 
     Added AddOperator(const std::string& name, const std::string& passwordRecord,
                       const std::string& timeZone);

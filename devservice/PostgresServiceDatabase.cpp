@@ -536,10 +536,9 @@ bool PostgresServiceDatabase::Reachable() {
     return false;
 }
 
-bool PostgresServiceDatabase::Check(std::string& error) {
-    if (Reachable()) return true;
-    error = LastError();
-    return false;
+engine::Status PostgresServiceDatabase::Check() {
+    if (Reachable()) return engine::Status::Success();
+    return engine::Status::Failure(LastError());
 }
 
 }  // namespace devservice

@@ -40,7 +40,7 @@ class PostgresServiceDatabase final : public ServiceDatabase {
     Outcome RememberSignIn(const std::string& clientId, const std::string& signature,
                            std::int64_t expiresAt, std::int64_t now) override;
     bool Reachable() override;
-    bool Check(std::string& error) override;
+    engine::Status Check() override;
     std::string LastError() const override;
 
   private:

@@ -27,14 +27,13 @@ constexpr size_t kMaxLanguageBytes = 64;
 
 }  // namespace
 
-bool ServiceActivity::Prepare(std::string& error) {
+engine::Status ServiceActivity::Prepare() {
     auto lock = db_.Lock();
     std::string schema = kSchema;
     for (size_t at = schema.find("$ID$"); at != std::string::npos; at = schema.find("$ID$"))
         schema.replace(at, 4, db_.Postgres() ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
-    if (db_.Exec(schema)) return true;
-    error = "cannot prepare the activity tables: " + db_.ErrorText();
-    return false;
+    if (db_.Exec(schema)) return engine::Status::Success();
+    return engine::Status::Failure("cannot prepare the activity tables: " + db_.ErrorText());
 }
 
 bool ServiceActivity::RecordSignIn(const std::string& at, bool accepted) {

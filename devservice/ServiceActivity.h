@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devservice/SqlConnection.h"
+#include "engine/core/Status.h"
 
 namespace devservice {
 
@@ -14,7 +15,7 @@ class ServiceActivity {
     explicit ServiceActivity(SqlConnection& db) : db_(db) {}
 
     // Makes the tables; false with `error` set.
-    bool Prepare(std::string& error);
+    engine::Status Prepare();
 
     // `at` in the events' UTC text form.
     bool RecordSignIn(const std::string& at, bool accepted);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devservice/EventRecord.h"
+#include "engine/core/Status.h"
 
 namespace devservice {
 
@@ -70,7 +71,7 @@ class ServiceDatabase {
     // A trivial query answers: for health checks.
     virtual bool Reachable() = 0;
     // The store's own check of itself; false with `error` naming the damage.
-    virtual bool Check(std::string& error) = 0;
+    virtual engine::Status Check() = 0;
 
     // The last storage error, for the log.
     virtual std::string LastError() const = 0;

@@ -166,24 +166,21 @@ std::unique_ptr<SqliteServiceDatabase> SqliteServiceDatabase::Open(const std::st
     return std::unique_ptr<SqliteServiceDatabase>(new SqliteServiceDatabase(db));
 }
 
-bool SqliteServiceDatabase::Check(std::string& error) {
+engine::Status SqliteServiceDatabase::Check() {
     std::lock_guard lock(mutex_);
     Statement s(Prepared("PRAGMA quick_check"));
     if (!s.Ok()) {
-        error = sqlite3_errmsg(db_);
-        return false;
+        return engine::Status::Failure(sqlite3_errmsg(db_));
     }
     const int rc = s.Step();
     if (rc != SQLITE_ROW) {
-        error = sqlite3_errmsg(db_);
-        return false;
+        return engine::Status::Failure(sqlite3_errmsg(db_));
     }
     const std::string verdict = s.Text(0);
     if (verdict != "ok") {
-        error = verdict;
-        return false;
+        return engine::Status::Failure(verdict);
     }
-    return true;
+    return engine::Status::Success();
 }
 
 std::string SqliteServiceDatabase::LastError() const {

@@ -36,7 +36,7 @@ class SqliteServiceDatabase final : public ServiceDatabase {
                            std::int64_t expiresAt, std::int64_t now) override;
     bool Reachable() override;
     // SQLite's own quick check of the file.
-    bool Check(std::string& error) override;
+    engine::Status Check() override;
     std::string LastError() const override;
 
   private:

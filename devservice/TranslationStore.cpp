@@ -4,62 +4,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "wire/LanguageNames.h"
+
 namespace devservice {
 
 namespace {
-
-constexpr std::array<std::string_view, 43> kLanguages = {"Afrikaans",
-                                                         "Arabic",
-                                                         "Basque",
-                                                         "Belarusian",
-                                                         "Bulgarian",
-                                                         "Catalan",
-                                                         "Chinese",
-                                                         "Czech",
-                                                         "Danish",
-                                                         "Dutch",
-                                                         "English",
-                                                         "Estonian",
-                                                         "Faroese",
-                                                         "Finnish",
-                                                         "French",
-                                                         "German",
-                                                         "Greek",
-                                                         "Hebrew",
-                                                         "Hungarian",
-                                                         "Icelandic",
-                                                         "Indonesian",
-                                                         "Italian",
-                                                         "Japanese",
-                                                         "Korean",
-                                                         "Latvian",
-                                                         "Lithuanian",
-                                                         "Norwegian",
-                                                         "Polish",
-                                                         "Portuguese",
-                                                         "Romanian",
-                                                         "Russian",
-                                                         "SerboCroatian",
-                                                         "Slovak",
-                                                         "Slovenian",
-                                                         "Spanish",
-                                                         "Swedish",
-                                                         "Thai",
-                                                         "Turkish",
-                                                         "Ukrainian",
-                                                         "Vietnamese",
-                                                         "ChineseSimplified",
-                                                         "ChineseTraditional",
-                                                         "Unknown"};
 
 constexpr std::streamsize kMaxTableBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
 bool TranslationStore::IsLanguageName(std::string_view name) {
-    for (std::string_view known : kLanguages)
-        if (known == name) return true;
-    return false;
+    return wire::LanguageNames::Contains(name);
 }
 
 TranslationStore::Outcome TranslationStore::Table(std::string_view language, nlohmann::json& data,

@@ -192,12 +192,13 @@ const std::vector<std::pair<std::int64_t, std::string>>& UsageReport::LengthBuck
     return buckets;
 }
 
-bool UsageReport::Prepare(std::string& error) {
+engine::Status UsageReport::Prepare() {
     auto lock = db_.Lock();
     auto fail = [&](const char* what) {
-        error = std::string("cannot prepare the dashboard's ") + what + ": " + db_.ErrorText();
+        const std::string why =
+            std::string("cannot prepare the dashboard's ") + what + ": " + db_.ErrorText();
         db_.Exec("ROLLBACK");
-        return false;
+        return engine::Status::Failure(why);
     };
     const bool pg = db_.Postgres();
     if (pg) {
@@ -216,7 +217,7 @@ bool UsageReport::Prepare(std::string& error) {
             if (!db_.Exec(WithTypes(kPgTrigger))) return fail("session trigger");
         }
         if (!db_.Exec("COMMIT")) return fail("tables");
-        return true;
+        return engine::Status::Success();
     }
     if (!db_.Exec("BEGIN IMMEDIATE")) return fail("tables");
     if (!db_.Exec(WithTypes(kSummary))) return fail("tables");
@@ -233,11 +234,10 @@ bool UsageReport::Prepare(std::string& error) {
         return fail("tables");
     if (!db_.Exec("COMMIT")) return fail("tables");
     // The events stored so far, so the first page need not wait for them.
-    if (!Fold()) {
-        error = "cannot prepare the dashboard's session summary: " + lastError_;
-        return false;
-    }
-    return true;
+    if (!Fold())
+        return engine::Status::Failure("cannot prepare the dashboard's session summary: " +
+                                       lastError_);
+    return engine::Status::Success();
 }
 
 bool UsageReport::Fold() {
@@ -273,19 +273,22 @@ std::string UsageReport::LastError() const {
     return lastError_;
 }
 
+template <class RowFn>
+bool UsageReport::EachRow(SqlStatement& s, bool bound, RowFn&& row) {
+    SqlStatement::Step rc = bound ? SqlStatement::Step::Row : SqlStatement::Step::Error;
+    while (bound && (rc = s.Next()) == SqlStatement::Step::Row) row();
+    if (rc == SqlStatement::Step::Done) return true;
+    lastError_ = db_.ErrorText();
+    return false;
+}
+
 std::optional<std::vector<UsageReport::Count>> UsageReport::Counts(const std::string& sql,
                                                                    const DashboardPeriod& period) {
     auto lock = db_.Lock();
     auto s = db_.Prepare(Dialect(db_, sql));
     const bool ok = s->Ok() && s->Bind(1, period.Start()) && s->Bind(2, period.End());
     std::vector<Count> out;
-    SqlStatement::Step rc = ok ? SqlStatement::Step::Row : SqlStatement::Step::Error;
-    while (ok && (rc = s->Next()) == SqlStatement::Step::Row)
-        out.push_back({s->Text(0), s->Int(1)});
-    if (rc != SqlStatement::Step::Done) {
-        lastError_ = db_.ErrorText();
-        return std::nullopt;
-    }
+    if (!EachRow(*s, ok, [&] { out.push_back({s->Text(0), s->Int(1)}); })) return std::nullopt;
     return out;
 }
 
@@ -327,16 +330,12 @@ std::optional<std::vector<UsageReport::Count>> UsageReport::SessionLengths(
     std::vector<Count> out;
     for (const auto& [from, label] : LengthBuckets()) out.push_back({label, 0});
     const bool ok = s->Bind(1, period.Start()) && s->Bind(2, period.End());
-    SqlStatement::Step rc = ok ? SqlStatement::Step::Row : SqlStatement::Step::Error;
-    while (ok && (rc = s->Next()) == SqlStatement::Step::Row) {
+    const bool read = EachRow(*s, ok, [&] {
         const std::int64_t bucket = s->Int(0);
         if (bucket >= 0 && bucket < static_cast<std::int64_t>(out.size()))
             out[static_cast<size_t>(bucket)].value = s->Int(1);
-    }
-    if (rc != SqlStatement::Step::Done) {
-        lastError_ = db_.ErrorText();
-        return std::nullopt;
-    }
+    });
+    if (!read) return std::nullopt;
     return out;
 }
 
@@ -394,8 +393,7 @@ std::optional<std::vector<UsageReport::EventRow>> UsageReport::NewestEvents(
     if (ok && filter.eventType) ok = s->Bind(1, std::int64_t{*filter.eventType});
     if (ok && !filter.sessionGuid.empty()) ok = s->Bind(2, filter.sessionGuid);
     std::vector<EventRow> out;
-    SqlStatement::Step rc = ok ? SqlStatement::Step::Row : SqlStatement::Step::Error;
-    while (ok && (rc = s->Next()) == SqlStatement::Step::Row) {
+    const bool read = EachRow(*s, ok, [&] {
         EventRow row;
         row.id = s->Int(0);
         row.time = s->Text(1);
@@ -408,11 +406,8 @@ std::optional<std::vector<UsageReport::EventRow>> UsageReport::NewestEvents(
                 row.texts.back() = PostgresText::Unescape(*row.texts.back());
         }
         out.push_back(std::move(row));
-    }
-    if (rc != SqlStatement::Step::Done) {
-        lastError_ = db_.ErrorText();
-        return std::nullopt;
-    }
+    });
+    if (!read) return std::nullopt;
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "devservice/DashboardPeriod.h"
 #include "devservice/SqlConnection.h"
+#include "engine/core/Status.h"
 
 namespace devservice {
 
@@ -46,7 +47,7 @@ class UsageReport {
     explicit UsageReport(SqlConnection& db) : db_(db) {}
 
     // Makes the indexes the queries need; false with `error` set.
-    bool Prepare(std::string& error);
+    engine::Status Prepare();
 
     // Each returns empty on a storage error (LastError() says which).
     std::optional<std::vector<Count>> SessionsPerDay(const DashboardPeriod& period);
@@ -69,6 +70,10 @@ class UsageReport {
     std::optional<std::vector<Count>> Counts(const std::string& sql, const DashboardPeriod& period);
     // Brings the session summary up to the newest stored event; call while holding the lock.
     bool Fold();
+    // Steps `s` through its rows, calling `row` for each; false, with the database's error kept,
+    // when `bound` is false or a step fails. Call while holding the lock.
+    template <class RowFn>
+    bool EachRow(SqlStatement& s, bool bound, RowFn&& row);
 
     SqlConnection& db_;
     std::string lastError_;

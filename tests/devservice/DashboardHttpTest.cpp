@@ -29,7 +29,8 @@ class DashboardHttp : public ServiceFixture {
         auto db = SqlConnection::Open(settings.databasePath, error);
         ASSERT_TRUE(db) << error;
         OperatorStore store(*db);
-        ASSERT_TRUE(store.Prepare(error)) << error;
+        const engine::Status prepared = store.Prepare();
+        ASSERT_TRUE(prepared) << prepared.Error();
         ASSERT_EQ(store.AddOperator(kOperator, *PasswordHash::Make(kPassword, 1000), "UTC"),
                   OperatorStore::Added::Done);
     }

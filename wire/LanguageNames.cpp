@@ -1,6 +1,6 @@
-#include "localization/LanguageNames.h"
+#include "wire/LanguageNames.h"
 
-namespace localization {
+namespace wire {
 
 const std::vector<std::string_view>& LanguageNames::All() {
     static const std::vector<std::string_view> names = {"Afrikaans",
@@ -64,4 +64,4 @@ std::string LanguageNames::List() {
     return out;
 }
 
-}  // namespace localization
+}  // namespace wire

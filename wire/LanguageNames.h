@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace localization {
+namespace wire {
 
 // The system-language names a device can report; each names its table at the service and its
 // cache file verbatim.
@@ -16,4 +16,4 @@ class LanguageNames {
     static std::string List();
 };
 
-}  // namespace localization
+}  // namespace wire
