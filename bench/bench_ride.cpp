@@ -92,7 +92,7 @@ void BM_RideFrame(benchmark::State& state) {
         return;
     }
     long long allocations = 0;
-    double triangles = 0, draws = 0;
+    double triangles = 0, draws = 0, cameras = 0, passes = 0;
     auto& render = ride.runtime->Get<engine::RenderSystem>();
     for (auto _ : state) {
         const long long before = bench::allocations.load();
@@ -100,6 +100,8 @@ void BM_RideFrame(benchmark::State& state) {
         allocations += bench::allocations.load() - before;
         triangles += static_cast<double>(render.LastFrame().triangles);
         draws += render.LastFrame().drawCalls;
+        cameras += static_cast<double>(render.LastFrame().cameras.size());
+        passes += render.LastFrame().imagePasses;
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
@@ -107,6 +109,8 @@ void BM_RideFrame(benchmark::State& state) {
     // What the bare baseline (bench_bare_egl) should be given to draw the same.
     state.counters["triangles/frame"] = triangles / n;
     state.counters["draws/frame"] = draws / n;
+    state.counters["cameras/frame"] = cameras / n;
+    state.counters["passes/frame"] = passes / n;
 }
 BENCHMARK(BM_RideFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

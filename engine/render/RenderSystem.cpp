@@ -1,89 +1,21 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
-#include <unordered_map>
 
 #include "engine/core/AssetStore.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
-#include "engine/render/BuiltinShaders.h"
 #include "engine/render/Camera.h"
-#include "engine/render/FrameReadback.h"
-#include "engine/render/FullScreenPass.h"
-#include "engine/render/GlErrors.h"
-#include "engine/render/GpuMesh.h"
+#include "engine/render/GlRenderDevice.h"
 #include "engine/render/Light.h"
-#include "engine/render/LightSetup.h"
 #include "engine/render/Material.h"
-#include "engine/render/MaterialBinder.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/NullRenderDevice.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ShaderLibrary.h"
-#include "engine/render/ShaderNames.h"
 
 namespace engine {
-
-struct RenderSystem::Gpu {
-    ShaderLibrary shaders;
-    MaterialBinder binder;
-    FullScreenPass pass;
-    struct MeshEntry {
-        std::weak_ptr<const Mesh> owner;
-        GpuMesh mesh;
-    };
-    std::unordered_map<const Mesh*, MeshEntry> meshes;
-    GpuMesh stream;
-    struct PooledTarget {
-        RenderTarget target;
-        bool inUse = false;
-    };
-    std::vector<std::unique_ptr<PooledTarget>> targets;
-    std::set<std::string> reported;  // failures already logged
-    LightSetup lights;
-    LightSetup::Choice currentLights;  // for the draws being made now
-    long lightsGeneration = 0;
-    struct AppliedLights {
-        long generation = -1;
-        LightSetup::Choice choice;
-    };
-    std::unordered_map<const ShaderProgram*, AppliedLights> lightsApplied;
-    std::unordered_map<std::string, ShaderProgram*> programs;  // by a material's shader name
-    int programsGeneration = -1;
-    const ShaderProgram* lastProgram = nullptr;
-    Material plain{BuiltinShaders::kBlit};
-    RenderTarget windowScreen;  // the window backend's picture before it is shown
-    FrameReadback readback;
-
-    RenderTarget* Acquire(int width, int height, std::string& error) {
-        for (auto& t : targets)
-            if (!t->inUse && t->target.Width() == width && t->target.Height() == height) {
-                t->inUse = true;
-                return &t->target;
-            }
-        auto made = RenderTarget::Create(width, height, true);
-        if (!made) {
-            error = made.Error();
-            return nullptr;
-        }
-        targets.push_back(std::make_unique<PooledTarget>());
-        targets.back()->target = made.TakeValue();
-        targets.back()->inUse = true;
-        // Keep the pool small when viewports change size.
-        if (targets.size() > 8) {
-            auto it = std::find_if(targets.begin(), targets.end(),
-                                   [](const auto& t) { return !t->inUse; });
-            if (it != targets.end()) targets.erase(it);
-        }
-        return &targets.back()->target;
-    }
-    void ReleaseAll() {
-        for (auto& t : targets) t->inUse = false;
-    }
-};
 
 namespace {
 
@@ -116,24 +48,20 @@ void RemoveFrom(std::vector<T*>& list, T* item) {
 
 }  // namespace
 
-RenderSystem::RenderSystem(Runtime& runtime) : runtime_(runtime) {
+RenderSystem::RenderSystem(Runtime& runtime)
+    : runtime_(runtime), device_(std::make_unique<NullRenderDevice>()) {
     hookId_ = runtime_.AddFrameHook(FramePhase::Render, [this] { RenderFrame(); });
 }
 
 RenderSystem::~RenderSystem() {
     runtime_.RemoveFrameHook(hookId_);
     // Textures held by cached assets go while their context is still current.
-    if (context_ && context_->MakeCurrent()) runtime_.Assets().ClearCache();
+    if (GlContext* context = device_->Context(); context && context->MakeCurrent())
+        runtime_.Assets().ClearCache();
     DropGpu();
 }
 
-void RenderSystem::DropGpu() {
-    if (context_) context_->MakeCurrent();
-    gpu_.reset();
-    context_.reset();
-    if (backend_ != RenderBackend::kNull) gl::SetLogSink({});
-    backend_ = RenderBackend::kNull;
-}
+void RenderSystem::DropGpu() { device_ = std::make_unique<NullRenderDevice>(); }
 
 RenderStatus RenderSystem::UseHeadless(int width, int height) {
     if (width <= 0 || height <= 0)
@@ -153,45 +81,15 @@ RenderStatus RenderSystem::UseWindow(const GlContext::WindowOptions& options) {
 }
 
 RenderStatus RenderSystem::AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend) {
-    context_ = std::move(context);
-    backend_ = backend;
-    auto binder = MaterialBinder::Create();
-    auto pass = FullScreenPass::Create();
-    if (!binder || !pass) {
-        std::string error = !binder ? binder.Error() : pass.Error();
-        DropGpu();
-        return RenderStatus::Failure(error);
-    }
-    gpu_ = std::make_unique<Gpu>();
-    gpu_->binder = binder.TakeValue();
-    gpu_->pass = pass.TakeValue();
-    Runtime* rt = &runtime_;
-    gl::SetLogSink([rt](const std::string& line) { rt->GetLog().Warning("render: " + line); });
-    runtime_.GetScreen().width = context_->Width();
-    runtime_.GetScreen().height = context_->Height();
+    auto made = GlRenderDevice::Create(runtime_, std::move(context), backend);
+    if (!made) return RenderStatus::Failure(made.Error());
+    device_ = made.TakeValue();
     return RenderStatus::Success();
 }
 
 void RenderSystem::UseNull() { DropGpu(); }
 
-GLuint RenderSystem::ScreenFramebuffer() const {
-    if (backend_ == RenderBackend::kWindow && gpu_ && gpu_->windowScreen.Valid())
-        return gpu_->windowScreen.Framebuffer();
-    return context_ ? context_->DefaultFramebuffer() : 0;
-}
-
-void RenderSystem::BindScreen() const {
-    if (backend_ == RenderBackend::kWindow && gpu_ && gpu_->windowScreen.Valid()) {
-        gpu_->windowScreen.Bind();
-    } else if (context_) {
-        context_->BindDefaultFramebuffer();
-    }
-}
-
-ShaderLibrary& RenderSystem::Shaders() {
-    static ShaderLibrary none;  // without a GPU nothing is ever built
-    return gpu_ ? gpu_->shaders : none;
-}
+ShaderLibrary& RenderSystem::Shaders() { return device_->Shaders(); }
 
 void RenderSystem::Register(Camera* camera) { AddOnce(cameras_, camera); }
 void RenderSystem::Unregister(Camera* camera) { RemoveFrom(cameras_, camera); }
@@ -222,7 +120,7 @@ void RenderSystem::RunSources(DrawStage stage, const CameraView& view, int& draw
     });
     int* previous = drawCounter_;
     drawCounter_ = &draws;
-    if (gpu_) gpu_->currentLights = gpu_->lights.Nearest(view.position);
+    device_->UseLightsNearest(view.position);
     for (const Source& s : list) {
         // A source may remove another while drawing.
         bool still = std::any_of(sources_.begin(), sources_.end(),
@@ -238,40 +136,7 @@ void RenderSystem::RenderFrame() {
     stats_.triangles = 0;
     stats_.imagePasses = 0;
     Screen& screen = runtime_.GetScreen();
-    if (gpu_) {
-        context_->MakeCurrent();
-        if (backend_ == RenderBackend::kHeadless) {
-            if (screen.width > 0 && screen.height > 0 &&
-                (screen.width != context_->Width() || screen.height != context_->Height())) {
-                std::string size =
-                    std::to_string(screen.width) + "x" + std::to_string(screen.height);
-                if (auto s = context_->Resize(screen.width, screen.height);
-                    !s && gpu_->reported.insert("resize:" + size).second)
-                    runtime_.GetLog().Error("render: cannot resize the screen to " + size + ": " +
-                                            s.Error());
-            }
-        } else {
-            screen.width = context_->Width();
-            screen.height = context_->Height();
-            // The window's picture is kept in a target of its own so it can be read back
-            // after the buffers are swapped.
-            RenderTarget& kept = gpu_->windowScreen;
-            if (!kept.Valid() || kept.Width() != screen.width || kept.Height() != screen.height) {
-                auto made = RenderTarget::Create(std::max(1, screen.width),
-                                                 std::max(1, screen.height), true);
-                if (made)
-                    kept = made.TakeValue();
-                else
-                    runtime_.GetLog().Error("render: no picture for the window: " + made.Error());
-            }
-        }
-        BindScreen();
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClearDepthf(1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    device_->BeginFrame(screen);
 
     order_.assign(cameras_.begin(), cameras_.end());
     SortInPlace(order_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -294,26 +159,10 @@ void RenderSystem::RenderFrame() {
     overlay.system_ = this;
     overlay.pixelRect = {0, 0, std::max(0, screen.width), std::max(0, screen.height)};
     overlay.projection = overlay.PixelProjection();
-    if (gpu_) {
-        BindScreen();
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_DEPTH_TEST);
-        gpu_->lastProgram = nullptr;
-    }
+    device_->BeginOverlay();
     stats_.overlayDraws = 0;
     RunSources(DrawStage::kOverlay, overlay, stats_.overlayDraws);
-
-    if (gpu_) {
-        WASP_GL_CHECK("render frame");
-        if (backend_ == RenderBackend::kWindow && gpu_->windowScreen.Valid()) {
-            int w = gpu_->windowScreen.Width(), h = gpu_->windowScreen.Height();
-            glDisable(GL_SCISSOR_TEST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->windowScreen.Framebuffer());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->DefaultFramebuffer());
-            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            if (presentEachFrame_) context_->Present();
-        }
-    }
+    device_->EndFrame(presentEachFrame_);
 }
 
 void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
@@ -324,14 +173,15 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
     CollectImageSteps(camera);
     const bool wantsImage = std::any_of(imageSteps_.begin(), imageSteps_.end(),
                                         [](const Component* c) { return c->WantsRenderImage(); });
-    RenderTarget* source = gpu_ ? BeginTarget(camera, rect, wantsImage) : nullptr;
-    if (gpu_) GatherLights(view);
+    RenderTarget* source = BeginTarget(camera, rect, wantsImage);
+    device_->SetLights(lights_, Vec3(runtime_.Get<RenderSettings>().ambientSkyColor),
+                       view.position);
     CullAndSort(camera, view);
     DrawRenderers(view, stats);
     RunSources(DrawStage::kInCamera, view, stats.sourceDraws);
     if (imageSteps_.empty()) return;
     stats.postProcessed = true;
-    RunImageSteps(camera, rect, source);
+    RunImageSteps(camera, rect, source, imageSteps_);
 }
 
 CameraView RenderSystem::MakeView(Camera& camera) const {
@@ -356,86 +206,17 @@ void RenderSystem::CollectImageSteps(Camera& camera) {
 }
 
 RenderTarget* RenderSystem::BeginTarget(Camera& camera, const glm::ivec4& rect, bool offscreen) {
-    RenderTarget* source = nullptr;
-    if (offscreen) {
+    const Color colour = camera.clearMode == CameraClear::kSky
+                             ? runtime_.Get<RenderSettings>().skyColor
+                             : camera.backgroundColor;
+    RenderTarget* image = nullptr;
+    if (offscreen && HasGpu()) {
         std::string error;
-        source = gpu_->Acquire(rect.z, rect.w, error);
-        if (!source) runtime_.GetLog().Error("render: no image for the post-render step: " + error);
+        image = device_->AcquireImage(rect.z, rect.w, error);
+        if (!image) runtime_.GetLog().Error("render: no image for the post-render step: " + error);
     }
-    const bool keepsUnder =
-        camera.clearMode == CameraClear::kDepthOnly || camera.clearMode == CameraClear::kNothing;
-    if (source) {
-        source->Bind();
-        glDisable(GL_SCISSOR_TEST);  // blits are clipped by it too
-        if (keepsUnder) {
-            // Drawn on clear and laid over the screen afterwards, so the picture under it is
-            // neither copied nor passed through the steps a second time.
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-    } else {
-        BindScreen();
-        glViewport(rect.x, rect.y, rect.z, rect.w);
-        glScissor(rect.x, rect.y, rect.z, rect.w);
-        glEnable(GL_SCISSOR_TEST);
-    }
-    const RenderSettings& settings = runtime_.Get<RenderSettings>();
-    glDepthMask(GL_TRUE);
-    glClearDepthf(1.0f);
-    switch (camera.clearMode) {
-        case CameraClear::kSolidColor:
-        case CameraClear::kSky: {
-            Color c =
-                camera.clearMode == CameraClear::kSky ? settings.skyColor : camera.backgroundColor;
-            glClearColor(c.r, c.g, c.b, c.a);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            break;
-        }
-        case CameraClear::kDepthOnly:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            break;
-        case CameraClear::kNothing:
-            if (source) glClear(GL_DEPTH_BUFFER_BIT);
-            break;
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    gpu_->lastProgram = nullptr;
-    return source;
-}
-
-void RenderSystem::GatherLights(const CameraView& view) {
-    LightSetup& lights = gpu_->lights;
-    const RenderSettings& settings = runtime_.Get<RenderSettings>();
-    lights.ambientColor = Vec3(settings.ambientSkyColor);
-    lights.hasDirectional = false;
-    lights.spots.clear();
-    const Light* sun = nullptr;
-    for (const Light* l : lights_) {
-        if (l->type == LightType::kDirectional) {
-            if (!sun || l->intensity > sun->intensity) sun = l;
-            continue;
-        }
-        SpotLightData s;
-        s.position = l->GetTransform().Position();
-        s.direction = l->GetTransform().Forward();
-        s.angleDegrees = l->type == LightType::kPoint ? 360.0f : l->spotAngleDegrees;
-        s.range = l->range;
-        s.color = Vec3(l->color);
-        s.intensity = l->intensity;
-        lights.spots.push_back(s);
-    }
-    if (sun) {
-        lights.hasDirectional = true;
-        lights.directionalDirection = sun->GetTransform().Forward();
-        lights.directionalColor = Vec3(sun->color);
-        lights.directionalIntensity = sun->intensity;
-    }
-    // Uniforms set for an earlier camera or frame are stale now.
-    ++gpu_->lightsGeneration;
-    gpu_->currentLights = lights.Nearest(view.position);
+    device_->BeginCamera(camera.clearMode, colour, rect, image);
+    return image;
 }
 
 void RenderSystem::CullAndSort(Camera& camera, const CameraView& view) {
@@ -491,119 +272,64 @@ void RenderSystem::DrawRenderers(const CameraView& view, CameraFrameStats& stats
         for (const Sorted& s : *list) {
             stats.drawn.push_back(s.renderer);
             // Each object is lit by the lights that reach it.
-            if (gpu_) gpu_->currentLights = gpu_->lights.Reaching(s.centre, s.radius);
+            device_->UseLightsReaching(s.centre, s.radius);
             s.renderer->Render(view);
         }
     }
     drawCounter_ = previous;
 }
 
-void RenderSystem::RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderTarget* source) {
-    if (!gpu_ || !source) {
-        // No picture (null backend, or every step passes the picture as drawn): the steps'
+void RenderSystem::RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderTarget* source,
+                                 std::span<Component* const> steps) {
+    if (!source) {
+        // No picture (null device, or every step passes the picture as drawn): the steps'
         // own logic still runs.
-        for (Component* c : imageSteps_) {
+        for (Component* c : steps) {
             RenderTarget noSource, noDestination;
             c->OnRenderImage(noSource, noDestination);
         }
-        if (gpu_) BindScreen();
+        device_->BindScreen();
         return;
     }
     const bool keepsUnder =
         camera.clearMode == CameraClear::kDepthOnly || camera.clearMode == CameraClear::kNothing;
     composing_ = keepsUnder ? &camera : nullptr;
     // The last step writes straight into the camera's viewport of the screen.
-    RenderTarget screen = RenderTarget::View(ScreenFramebuffer(), rect.x, rect.y, rect.z, rect.w);
+    RenderTarget screen = device_->ScreenView(rect);
     RenderTarget* current = source;
     bool onScreen = false;
-    for (std::size_t i = 0; i < imageSteps_.size(); ++i) {
-        Component* c = imageSteps_[i];
-        const bool last = i + 1 == imageSteps_.size();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        Component* c = steps[i];
+        const bool last = i + 1 == steps.size();
         RenderTarget* out = &screen;
         if (!last) {
             std::string error;
-            out = gpu_->Acquire(rect.z, rect.w, error);
+            out = device_->AcquireImage(rect.z, rect.w, error);
             if (!out) {
                 runtime_.GetLog().Error("render: no image for the post-render step: " + error);
                 break;
             }
         }
-        glDisable(GL_SCISSOR_TEST);
         // A step that did not write its output leaves the picture as it was.
         if (c->OnRenderImage(*current, *out)) {
             current = out;
             onScreen = last;
         }
     }
-    if (!onScreen) {
-        auto blit = gpu_->shaders.Get(BuiltinShaders::kBlit);
-        if (blit) {
-            gpu_->pass.Run(
-                current->ColourTexture(), ScreenFramebuffer(), rect.x, rect.y, rect.z, rect.w,
-                *blit.Value(), gpu_->plain, gpu_->binder,
-                keepsUnder ? FullScreenPass::Compose::kOver : FullScreenPass::Compose::kReplace);
-            ++stats_.imagePasses;
-        }
-    }
+    if (!onScreen) Blit(*current, screen);
     composing_ = nullptr;
-    gpu_->ReleaseAll();
-    BindScreen();
+    device_->ReleaseImages();
+    device_->BindScreen();
 }
 
 RenderStatus RenderSystem::Blit(const RenderTarget& source, const RenderTarget& destination,
                                 const Material* material) {
-    if (!gpu_ || !source.Valid() || !destination.Valid()) return RenderStatus::Success();
-    if (source.IsView()) return RenderStatus::Failure("an image step cannot read the screen");
-    const Material& m = material ? *material : gpu_->plain;
-    ShaderProgram* program = ProgramFor(m.ShaderName(), BuiltinShaders::kBlit);
-    if (!program) {
-        const std::string name = ShaderNames::Canonical(m.ShaderName());
-        auto made = gpu_->shaders.Get(name.empty() ? BuiltinShaders::kBlit : name);
-        const std::string error = made ? std::string("unknown") : made.Error();
-        if (gpu_->reported.insert("shader:" + name).second)
-            runtime_.GetLog().Error("render: shader '" + name + "' of material '" + m.Name() +
-                                    "' cannot be used: " + error);
-        return RenderStatus::Failure(error);
-    }
+    if (!HasGpu() || !source.Valid() || !destination.Valid()) return RenderStatus::Success();
     // A camera that keeps the picture under it drew on clear: lay its result over the screen.
-    const auto compose = destination.IsView() && composing_ ? FullScreenPass::Compose::kOver
-                                                            : FullScreenPass::Compose::kReplace;
+    const bool over = destination.IsView() && composing_;
     ++stats_.imagePasses;
-    return gpu_->pass.Run(source.ColourTexture(), destination, *program, m, gpu_->binder, compose);
-}
-
-ShaderProgram* RenderSystem::ProgramFor(const std::string& shaderName, const char* fallback) {
-    // Materials name shaders loosely ("lit", a path); the canonical name is found once per
-    // name, so a draw needs no string work.
-    if (gpu_->programsGeneration != gpu_->shaders.Generation()) {
-        gpu_->programs.clear();
-        gpu_->programsGeneration = gpu_->shaders.Generation();
-    }
-    if (shaderName.empty()) {
-        if (!fallback) return nullptr;
-        auto program = gpu_->shaders.Get(fallback);
-        return program ? program.Value() : nullptr;
-    }
-    auto it = gpu_->programs.find(shaderName);
-    if (it != gpu_->programs.end()) return it->second;
-    const std::string name = ShaderNames::Canonical(shaderName);
-    auto program = gpu_->shaders.Get(name);
-    if (!program && ShaderNames::IsAssetPath(name) &&
-        gpu_->reported.insert("source:" + name).second) {
-        // A custom shader not loaded with a material file is read on first use.
-        std::string vertex, fragment, error;
-        AssetStore& assets = runtime_.Assets();
-        if (assets.ReadText(name + ".vert", vertex, error) &&
-            assets.ReadText(name + ".frag", fragment, error)) {
-            gpu_->shaders.Register(name, vertex, fragment);
-            program = gpu_->shaders.Get(name);
-            gpu_->programs.clear();
-            gpu_->programsGeneration = gpu_->shaders.Generation();
-        }
-    }
-    if (!program) return nullptr;
-    gpu_->programs.emplace(shaderName, program.Value());
-    return program.Value();
+    const Status s = device_->Blit(source, destination, material, over);
+    return s ? RenderStatus::Success() : RenderStatus::Failure(s.Error());
 }
 
 void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh>* shared,
@@ -611,125 +337,31 @@ void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh
                         const Texture* mainTexture, bool twoSided) {
     if (drawCounter_) ++*drawCounter_;
     ++stats_.drawCalls;
-    if (!gpu_) return;
-
-    ShaderProgram* program = ProgramFor(material.ShaderName(), nullptr);
-    if (!program) {
-        const std::string name = ShaderNames::Canonical(material.ShaderName());
-        if (gpu_->reported.insert("shader:" + name).second) {
-            auto failed = gpu_->shaders.Get(name);
-            runtime_.GetLog().Error(
-                "render: shader '" + name + "' of material '" + material.Name() +
-                "' cannot be used: " + (failed ? std::string("unknown") : failed.Error()));
-        }
-        return;
-    }
-
-    const GpuMesh* gpuMesh = nullptr;
-    if (shared) {
-        const Mesh* key = shared->get();
-        auto it = gpu_->meshes.find(key);
-        if (it == gpu_->meshes.end() || it->second.owner.lock() != *shared) {
-            auto up = GpuMesh::Upload(*key);
-            if (!up) {
-                if (gpu_->reported.insert("mesh:" + key->name).second)
-                    runtime_.GetLog().Error("render: mesh '" + key->name +
-                                            "' cannot be drawn: " + up.Error());
-                return;
-            }
-            Gpu::MeshEntry entry{*shared, up.TakeValue()};
-            it = gpu_->meshes.insert_or_assign(key, std::move(entry)).first;
-            // Forget meshes that are gone.
-            if (gpu_->meshes.size() > 64) {
-                for (auto m = gpu_->meshes.begin(); m != gpu_->meshes.end();)
-                    m = m->second.owner.expired() ? gpu_->meshes.erase(m) : std::next(m);
-            }
-        }
-        gpuMesh = &it->second.mesh;
-    } else if (streamed) {
-        RenderStatus s =
-            gpu_->stream.Valid() ? gpu_->stream.Update(*streamed) : RenderStatus::Success();
-        if (!gpu_->stream.Valid()) {
-            auto up = GpuMesh::Upload(*streamed);
-            if (up)
-                gpu_->stream = up.TakeValue();
-            else
-                s = RenderStatus::Failure(up.Error());
-        }
-        if (!s) {
-            if (gpu_->reported.insert("stream").second)
-                runtime_.GetLog().Error("render: streamed mesh cannot be drawn: " + s.Error());
-            return;
-        }
-        gpuMesh = &gpu_->stream;
-    }
-    if (!gpuMesh) return;
-
-    static const std::string kViewProjection = "uViewProjection", kModel = "uModel",
-                             kNormalMatrix = "uNormalMatrix", kSpotCount = "uSpotCount";
-    const ShaderProgram& p = *program;
-    p.Use();
-    if (p.HasUniform(kSpotCount)) {
-        // Light uniforms are set again only when this program last saw other lights.
-        Gpu::AppliedLights& applied = gpu_->lightsApplied[&p];
-        if (applied.generation != gpu_->lightsGeneration ||
-            !(applied.choice == gpu_->currentLights)) {
-            gpu_->lights.Apply(p, gpu_->currentLights);
-            applied.generation = gpu_->lightsGeneration;
-            applied.choice = gpu_->currentLights;
-        }
-    }
-    gpu_->lastProgram = &p;
-    p.SetMat4(kViewProjection, view.ViewProjection());
-    p.SetMat4(kModel, model);
-    const GLint normalMatrix = p.UniformLocation(kNormalMatrix);
-    if (normalMatrix >= 0) {
-        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &n[0][0]);
-    }
-    gpu_->binder.Apply(material, p, mainTexture);
-    MaterialBinder::ApplyBlendMode(material.GetBlendMode());
-    // Overlays may flip y for pixel coordinates, which turns the winding round.
-    if (twoSided || view.Overlay())
-        glDisable(GL_CULL_FACE);
-    else
-        glEnable(GL_CULL_FACE);
-    if (view.Overlay())
-        glDisable(GL_DEPTH_TEST);
-    else
-        glEnable(GL_DEPTH_TEST);
-    gpuMesh->Draw();
-    stats_.triangles += static_cast<long>(gpuMesh->IndexCount() / 3);
+    DrawRequest request;
+    request.shared = shared;
+    request.streamed = streamed;
+    request.material = &material;
+    request.model = model;
+    request.mainTexture = mainTexture;
+    request.twoSided = twoSided;
+    stats_.triangles += device_->Draw(view, request);
 }
 
-Image RenderSystem::ReadFrame() const {
-    if (!gpu_) return Image();
-    context_->MakeCurrent();
-    if (backend_ == RenderBackend::kWindow)
-        return gpu_->windowScreen.Valid() ? gpu_->windowScreen.ReadPixels() : Image();
-    return context_->ReadPixels();
-}
+Image RenderSystem::ReadFrame() const { return device_->ReadFrame(); }
 
 RenderStatus RenderSystem::StartFrameRead(std::uint64_t tag, int& width, int& height) {
-    if (!gpu_) return RenderStatus::Failure("the renderer has no GPU");
-    context_->MakeCurrent();
-    const bool window = backend_ == RenderBackend::kWindow;
-    if (window && !gpu_->windowScreen.Valid()) return RenderStatus::Failure("no picture yet");
-    width = window ? gpu_->windowScreen.Width() : context_->Width();
-    height = window ? gpu_->windowScreen.Height() : context_->Height();
-    return gpu_->readback.Start(ScreenFramebuffer(), width, height, tag);
+    const Status s = device_->StartFrameRead(tag, width, height);
+    return s ? RenderStatus::Success() : RenderStatus::Failure(s.Error());
 }
 
 bool RenderSystem::FinishFrameRead(Image& out, std::uint64_t& tag, bool wait) {
-    if (!gpu_) return false;
-    context_->MakeCurrent();
-    return gpu_->readback.Finish(out, tag, wait);
+    return device_->FinishFrameRead(out, tag, wait);
 }
 
-bool RenderSystem::FrameReadsFull() const { return gpu_ && gpu_->readback.Full(); }
+bool RenderSystem::FrameReadsFull() const { return device_->FrameReadsFull(); }
 
 RenderStatus RenderSystem::CaptureFrame(const std::string& path) const {
-    if (!gpu_) return RenderStatus::Failure("no frame to capture: the renderer has no GPU");
+    if (!HasGpu()) return RenderStatus::Failure("no frame to capture: the renderer has no GPU");
     Image image = ReadFrame();
     if (image.Empty()) return RenderStatus::Failure("the screen has no pixels");
     return PngWriter::Write(path, image);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/render/DrawSource.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderResult.h"
 #include "engine/render/RenderTarget.h"
 
@@ -24,8 +26,6 @@ class Mesh;
 class Texture;
 class ShaderLibrary;
 class ShaderProgram;
-
-enum class RenderBackend { kNull, kHeadless, kWindow };
 
 // What one camera drew in the last frame (kept for every backend, the null one included).
 struct CameraFrameStats {
@@ -45,9 +45,11 @@ struct FrameStats {
     int imagePasses = 0;                    // full-screen or grid passes of the image steps
 };
 
-// Draws the enabled cameras of a run by depth in FramePhase::Render. The backend starts as
-// null (scene logic runs, nothing is drawn); choose a GL one before loading assets that
-// need the GPU (textures).
+// Draws the enabled cameras of a run by depth in FramePhase::Render: walks each camera's
+// scene (view, target, lights, culling and sorting, renderers, draw sources, image steps)
+// and hands the draws to its RenderDevice. The device starts as the null one (scene logic
+// runs, nothing is drawn); choose a GL one before loading assets that need the GPU
+// (textures).
 class RenderSystem {
   public:
     explicit RenderSystem(Runtime& runtime);
@@ -59,9 +61,10 @@ class RenderSystem {
     RenderStatus UseHeadless(int width, int height);
     RenderStatus UseWindow(const GlContext::WindowOptions& options);
     void UseNull();
-    RenderBackend Backend() const { return backend_; }
-    bool HasGpu() const { return backend_ != RenderBackend::kNull; }
-    GlContext* Context() { return context_.get(); }
+    RenderBackend Backend() const { return device_->Kind(); }
+    bool HasGpu() const { return Backend() != RenderBackend::kNull; }
+    GlContext* Context() { return device_->Context(); }
+    RenderDevice& Device() { return *device_; }
 
     // Draws every enabled camera now (the frame hook calls this).
     void RenderFrame();
@@ -107,7 +110,6 @@ class RenderSystem {
               const Texture* mainTexture, bool twoSided);
 
   private:
-    struct Gpu;
     struct Source {
         DrawSource* source;
         DrawStage stage;
@@ -127,28 +129,23 @@ class RenderSystem {
     // Binds where the camera draws (its offscreen image when a step wants one, else its
     // viewport of the screen) and clears it as the camera asks; the offscreen image or null.
     RenderTarget* BeginTarget(Camera& camera, const glm::ivec4& rect, bool offscreen);
-    void GatherLights(const CameraView& view);
     // Renderers in the mask, within their layer's distance and in view: opaque ones near to
     // far (so depth rejects hidden pixels early), then the blended ones far to near.
     void CullAndSort(Camera& camera, const CameraView& view);
     void DrawRenderers(const CameraView& view, CameraFrameStats& stats);
-    void RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderTarget* source);
+    // `source` is the camera's picture, or null when it drew on the screen (the steps then
+    // run with empty images).
+    void RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderTarget* source,
+                       std::span<Component* const> steps);
     void RunSources(DrawStage stage, const CameraView& view, int& draws);
-    // The program a material's shader name stands for; null when it cannot be had.
-    ShaderProgram* ProgramFor(const std::string& shaderName, const char* fallback);
     void DropGpu();
-    // Takes a new context: the GPU helpers, the GL log and the screen size follow it.
+    // Takes a new context: a GL device, the GL log and the screen size follow it.
     RenderStatus AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend);
-    // What stands for the screen: the headless framebuffer, or the window's kept picture.
-    GLuint ScreenFramebuffer() const;
-    void BindScreen() const;
 
     Runtime& runtime_;
     int hookId_ = 0;
-    RenderBackend backend_ = RenderBackend::kNull;
     bool presentEachFrame_ = true;
-    std::unique_ptr<GlContext> context_;
-    std::unique_ptr<Gpu> gpu_;
+    std::unique_ptr<RenderDevice> device_;  // never null
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;

@@ -1,0 +1,387 @@
+#include "engine/render/GlRenderDevice.h"
+
+#include <algorithm>
+
+#include "engine/core/AssetStore.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/GlErrors.h"
+#include "engine/render/Light.h"
+#include "engine/render/ShaderNames.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace engine {
+
+Result<std::unique_ptr<GlRenderDevice>> GlRenderDevice::Create(Runtime& runtime,
+                                                               std::unique_ptr<GlContext> context,
+                                                               RenderBackend kind) {
+    if (!context) return Status::Failure("no GL context");
+    std::unique_ptr<GlRenderDevice> device(new GlRenderDevice(runtime, std::move(context), kind));
+    auto binder = MaterialBinder::Create();
+    auto pass = FullScreenPass::Create();
+    if (!binder || !pass) return Status::Failure(!binder ? binder.Error() : pass.Error());
+    device->binder_ = binder.TakeValue();
+    device->pass_ = pass.TakeValue();
+    Runtime* rt = &runtime;
+    gl::SetLogSink([rt](const std::string& line) { rt->GetLog().Warning("render: " + line); });
+    runtime.GetScreen().width = device->context_->Width();
+    runtime.GetScreen().height = device->context_->Height();
+    return device;
+}
+
+GlRenderDevice::GlRenderDevice(Runtime& runtime, std::unique_ptr<GlContext> context,
+                               RenderBackend kind)
+    : context_(std::move(context)), runtime_(runtime), kind_(kind) {}
+
+GlRenderDevice::~GlRenderDevice() {
+    // The GL objects below go while their context is current; the context goes last.
+    context_->MakeCurrent();
+    gl::SetLogSink({});
+}
+
+void GlRenderDevice::ReportOnce(const std::string& key, const std::string& line) {
+    if (reported_.insert(key).second) runtime_.GetLog().Error(line);
+}
+
+GLuint GlRenderDevice::ScreenFramebuffer() const {
+    if (kind_ == RenderBackend::kWindow && windowScreen_.Valid())
+        return windowScreen_.Framebuffer();
+    return context_->DefaultFramebuffer();
+}
+
+void GlRenderDevice::BindScreen() {
+    if (kind_ == RenderBackend::kWindow && windowScreen_.Valid())
+        windowScreen_.Bind();
+    else
+        context_->BindDefaultFramebuffer();
+}
+
+void GlRenderDevice::BeginFrame(Screen& screen) {
+    context_->MakeCurrent();
+    if (kind_ == RenderBackend::kHeadless) {
+        if (screen.width > 0 && screen.height > 0 &&
+            (screen.width != context_->Width() || screen.height != context_->Height())) {
+            if (auto s = context_->Resize(screen.width, screen.height); !s) {
+                std::string size =
+                    std::to_string(screen.width) + "x" + std::to_string(screen.height);
+                ReportOnce("resize:" + size,
+                           "render: cannot resize the screen to " + size + ": " + s.Error());
+            }
+        }
+    } else {
+        screen.width = context_->Width();
+        screen.height = context_->Height();
+        // The window's picture is kept in a target of its own so it can be read back after
+        // the buffers are swapped.
+        if (!windowScreen_.Valid() || windowScreen_.Width() != screen.width ||
+            windowScreen_.Height() != screen.height) {
+            auto made =
+                RenderTarget::Create(std::max(1, screen.width), std::max(1, screen.height), true);
+            if (made)
+                windowScreen_ = made.TakeValue();
+            else
+                runtime_.GetLog().Error("render: no picture for the window: " + made.Error());
+        }
+    }
+    BindScreen();
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderDevice::BeginOverlay() {
+    BindScreen();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void GlRenderDevice::EndFrame(bool present) {
+    WASP_GL_CHECK("render frame");
+    if (kind_ != RenderBackend::kWindow || !windowScreen_.Valid()) return;
+    const int w = windowScreen_.Width(), h = windowScreen_.Height();
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, windowScreen_.Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->DefaultFramebuffer());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (present) context_->Present();
+}
+
+void GlRenderDevice::BeginCamera(CameraClear clear, const Color& colour, const glm::ivec4& rect,
+                                 RenderTarget* image) {
+    const bool keepsUnder = clear == CameraClear::kDepthOnly || clear == CameraClear::kNothing;
+    if (image) {
+        image->Bind();
+        glDisable(GL_SCISSOR_TEST);  // blits are clipped by it too
+        if (keepsUnder) {
+            // Drawn on clear and laid over the screen afterwards, so the picture under it is
+            // neither copied nor passed through the steps a second time.
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    } else {
+        BindScreen();
+        glViewport(rect.x, rect.y, rect.z, rect.w);
+        glScissor(rect.x, rect.y, rect.z, rect.w);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    switch (clear) {
+        case CameraClear::kSolidColor:
+        case CameraClear::kSky:
+            glClearColor(colour.r, colour.g, colour.b, colour.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::kDepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::kNothing:
+            if (image) glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+}
+
+void GlRenderDevice::SetLights(const std::vector<Light*>& lights, const Vec3& ambient,
+                               const Vec3& viewer) {
+    lights_.ambientColor = ambient;
+    lights_.hasDirectional = false;
+    lights_.spots.clear();
+    const Light* sun = nullptr;
+    for (const Light* l : lights) {
+        if (l->type == LightType::kDirectional) {
+            if (!sun || l->intensity > sun->intensity) sun = l;
+            continue;
+        }
+        SpotLightData s;
+        s.position = l->GetTransform().Position();
+        s.direction = l->GetTransform().Forward();
+        s.angleDegrees = l->type == LightType::kPoint ? 360.0f : l->spotAngleDegrees;
+        s.range = l->range;
+        s.color = Vec3(l->color);
+        s.intensity = l->intensity;
+        lights_.spots.push_back(s);
+    }
+    if (sun) {
+        lights_.hasDirectional = true;
+        lights_.directionalDirection = sun->GetTransform().Forward();
+        lights_.directionalColor = Vec3(sun->color);
+        lights_.directionalIntensity = sun->intensity;
+    }
+    // Uniforms set for an earlier camera or frame are stale now.
+    ++lightsGeneration_;
+    currentLights_ = lights_.Nearest(viewer);
+}
+
+void GlRenderDevice::UseLightsNearest(const Vec3& point) {
+    currentLights_ = lights_.Nearest(point);
+}
+
+void GlRenderDevice::UseLightsReaching(const Vec3& centre, float radius) {
+    currentLights_ = lights_.Reaching(centre, radius);
+}
+
+ShaderProgram* GlRenderDevice::ProgramFor(const std::string& shaderName, const char* fallback) {
+    // Materials name shaders loosely ("lit", a path); the canonical name is found once per
+    // name, so a draw needs no string work.
+    if (programsGeneration_ != shaders_.Generation()) {
+        programs_.clear();
+        programsGeneration_ = shaders_.Generation();
+    }
+    if (shaderName.empty()) {
+        if (!fallback) return nullptr;
+        auto program = shaders_.Get(fallback);
+        return program ? program.Value() : nullptr;
+    }
+    auto it = programs_.find(shaderName);
+    if (it != programs_.end()) return it->second;
+    const std::string name = ShaderNames::Canonical(shaderName);
+    auto program = shaders_.Get(name);
+    if (!program && ShaderNames::IsAssetPath(name) && reported_.insert("source:" + name).second) {
+        // A custom shader not loaded with a material file is read on first use.
+        std::string vertex, fragment, error;
+        AssetStore& assets = runtime_.Assets();
+        if (assets.ReadText(name + ".vert", vertex, error) &&
+            assets.ReadText(name + ".frag", fragment, error)) {
+            shaders_.Register(name, vertex, fragment);
+            program = shaders_.Get(name);
+            programs_.clear();
+            programsGeneration_ = shaders_.Generation();
+        }
+    }
+    if (!program) return nullptr;
+    programs_.emplace(shaderName, program.Value());
+    return program.Value();
+}
+
+const GpuMesh* GlRenderDevice::MeshFor(const DrawRequest& request) {
+    if (request.shared) {
+        const std::shared_ptr<const Mesh>& shared = *request.shared;
+        const Mesh* key = shared.get();
+        auto it = meshes_.find(key);
+        if (it == meshes_.end() || it->second.owner.lock() != shared) {
+            auto up = GpuMesh::Upload(*key);
+            if (!up) {
+                ReportOnce("mesh:" + key->name,
+                           "render: mesh '" + key->name + "' cannot be drawn: " + up.Error());
+                return nullptr;
+            }
+            MeshEntry entry{shared, up.TakeValue()};
+            it = meshes_.insert_or_assign(key, std::move(entry)).first;
+            // Forget meshes that are gone.
+            if (meshes_.size() > 64) {
+                for (auto m = meshes_.begin(); m != meshes_.end();)
+                    m = m->second.owner.expired() ? meshes_.erase(m) : std::next(m);
+            }
+        }
+        return &it->second.mesh;
+    }
+    if (!request.streamed) return nullptr;
+    RenderStatus s = stream_.Valid() ? stream_.Update(*request.streamed) : RenderStatus::Success();
+    if (!stream_.Valid()) {
+        auto up = GpuMesh::Upload(*request.streamed);
+        if (up)
+            stream_ = up.TakeValue();
+        else
+            s = RenderStatus::Failure(up.Error());
+    }
+    if (!s) {
+        ReportOnce("stream", "render: streamed mesh cannot be drawn: " + s.Error());
+        return nullptr;
+    }
+    return &stream_;
+}
+
+long GlRenderDevice::Draw(const CameraView& view, const DrawRequest& request) {
+    const Material& material = *request.material;
+    ShaderProgram* program = ProgramFor(material.ShaderName(), nullptr);
+    if (!program) {
+        const std::string name = ShaderNames::Canonical(material.ShaderName());
+        if (reported_.insert("shader:" + name).second) {
+            auto failed = shaders_.Get(name);
+            runtime_.GetLog().Error(
+                "render: shader '" + name + "' of material '" + material.Name() +
+                "' cannot be used: " + (failed ? std::string("unknown") : failed.Error()));
+        }
+        return 0;
+    }
+    const GpuMesh* mesh = MeshFor(request);
+    if (!mesh) return 0;
+
+    static const std::string kViewProjection = "uViewProjection", kModel = "uModel",
+                             kNormalMatrix = "uNormalMatrix", kSpotCount = "uSpotCount";
+    const ShaderProgram& p = *program;
+    p.Use();
+    if (p.HasUniform(kSpotCount)) {
+        // Light uniforms are set again only when this program last saw other lights.
+        AppliedLights& applied = lightsApplied_[&p];
+        if (applied.generation != lightsGeneration_ || !(applied.choice == currentLights_)) {
+            lights_.Apply(p, currentLights_);
+            applied.generation = lightsGeneration_;
+            applied.choice = currentLights_;
+        }
+    }
+    p.SetMat4(kViewProjection, view.ViewProjection());
+    p.SetMat4(kModel, request.model);
+    const GLint normalMatrix = p.UniformLocation(kNormalMatrix);
+    if (normalMatrix >= 0) {
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(request.model)));
+        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &n[0][0]);
+    }
+    binder_.Apply(material, p, request.mainTexture);
+    MaterialBinder::ApplyBlendMode(material.GetBlendMode());
+    // Overlays may flip y for pixel coordinates, which turns the winding round.
+    if (request.twoSided || view.Overlay())
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    if (view.Overlay())
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
+    mesh->Draw();
+    return static_cast<long>(mesh->IndexCount() / 3);
+}
+
+RenderTarget* GlRenderDevice::AcquireImage(int width, int height, std::string& error) {
+    for (auto& t : targets_)
+        if (!t->inUse && t->target.Width() == width && t->target.Height() == height) {
+            t->inUse = true;
+            return &t->target;
+        }
+    auto made = RenderTarget::Create(width, height, true);
+    if (!made) {
+        error = made.Error();
+        return nullptr;
+    }
+    targets_.push_back(std::make_unique<PooledTarget>());
+    targets_.back()->target = made.TakeValue();
+    targets_.back()->inUse = true;
+    // Keep the pool small when viewports change size.
+    if (targets_.size() > 8) {
+        auto it =
+            std::find_if(targets_.begin(), targets_.end(), [](const auto& t) { return !t->inUse; });
+        if (it != targets_.end()) targets_.erase(it);
+    }
+    return &targets_.back()->target;
+}
+
+void GlRenderDevice::ReleaseImages() {
+    for (auto& t : targets_) t->inUse = false;
+}
+
+RenderTarget GlRenderDevice::ScreenView(const glm::ivec4& rect) const {
+    return RenderTarget::View(ScreenFramebuffer(), rect.x, rect.y, rect.z, rect.w);
+}
+
+Status GlRenderDevice::Blit(const RenderTarget& source, const RenderTarget& destination,
+                            const Material* material, bool over) {
+    if (!source.Valid() || !destination.Valid()) return Status::Success();
+    if (source.IsView()) return Status::Failure("an image step cannot read the screen");
+    const Material& m = material ? *material : plain_;
+    ShaderProgram* program = ProgramFor(m.ShaderName(), BuiltinShaders::kBlit);
+    if (!program) {
+        const std::string name = ShaderNames::Canonical(m.ShaderName());
+        auto made = shaders_.Get(name.empty() ? BuiltinShaders::kBlit : name);
+        const std::string error = made ? std::string("unknown") : made.Error();
+        ReportOnce("shader:" + name, "render: shader '" + name + "' of material '" + m.Name() +
+                                         "' cannot be used: " + error);
+        return Status::Failure(error);
+    }
+    glDisable(GL_SCISSOR_TEST);  // a pass is clipped by it too
+    const RenderStatus ran =
+        pass_.Run(source.ColourTexture(), destination, *program, m, binder_,
+                  over ? FullScreenPass::Compose::kOver : FullScreenPass::Compose::kReplace);
+    return ran ? Status::Success() : Status::Failure(ran.Error());
+}
+
+Image GlRenderDevice::ReadFrame() {
+    context_->MakeCurrent();
+    if (kind_ == RenderBackend::kWindow)
+        return windowScreen_.Valid() ? windowScreen_.ReadPixels() : Image();
+    return context_->ReadPixels();
+}
+
+Status GlRenderDevice::StartFrameRead(std::uint64_t tag, int& width, int& height) {
+    context_->MakeCurrent();
+    const bool window = kind_ == RenderBackend::kWindow;
+    if (window && !windowScreen_.Valid()) return Status::Failure("no picture yet");
+    width = window ? windowScreen_.Width() : context_->Width();
+    height = window ? windowScreen_.Height() : context_->Height();
+    const RenderStatus started = readback_.Start(ScreenFramebuffer(), width, height, tag);
+    return started ? Status::Success() : Status::Failure(started.Error());
+}
+
+bool GlRenderDevice::FinishFrameRead(Image& out, std::uint64_t& tag, bool wait) {
+    context_->MakeCurrent();
+    return readback_.Finish(out, tag, wait);
+}
+
+}  // namespace engine
