@@ -123,7 +123,8 @@ bool ClipPlayer::PlayNow(const std::string& name) {
 
 void ClipPlayer::Stop() {
     for (auto& s : states_) s->alive = false;
-    states_.clear();
+    // While a step walks the list, the stopped states are taken out when it ends.
+    if (!advancing_) states_.clear();
     queue_.clear();
 }
 
@@ -246,10 +247,14 @@ void ClipPlayer::Advance(float dt) {
     float step = dt * std::max(speed, 0.0f);
     if (!std::isfinite(step)) step = 0.0f;
     advancing_ = true;
-    // Handlers may destroy this player or replace its states: hold what this step walks.
+    // Handlers may destroy this player or stop, start and replace its states. Nothing leaves
+    // the list until the step ends (Stop only marks states), and states started meanwhile
+    // go after the ones this step walks; each walked state is held, so it outlives the
+    // player if a handler destroys it.
     std::shared_ptr<ObjectAnchor> self = Anchor();
-    std::vector<std::shared_ptr<State>> walk = states_;
-    for (auto& held : walk) {
+    const size_t walked = states_.size();
+    for (size_t i = 0; i < walked; ++i) {
+        const std::shared_ptr<State> held = states_[i];
         State& s = *held;
         if (!s.alive || s.ended) continue;
         const float length = s.clip->Length();

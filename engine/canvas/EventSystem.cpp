@@ -84,16 +84,25 @@ bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b
 void EventSystem::RaycastAll(const PointerEventData& eventData,
                              std::vector<RaycastResult>& results) {
     results.clear();
-    for (GraphicRaycaster* r : GetRuntime().FindObjectsOfType<GraphicRaycaster>())
+    GetRuntime().FindObjectsOfType(raycasters_);
+    for (GraphicRaycaster* r : raycasters_)
         if (r->IsActiveAndEnabled()) r->Raycast(eventData, results);
     for (size_t i = 0; i < results.size(); ++i) results[i].index = static_cast<int>(i);
-    std::stable_sort(results.begin(), results.end(), &EventSystem::RaycastComparer);
+    // The index breaks every tie, so this is as stable as a stable sort (which would take a
+    // heap buffer on every call).
+    std::sort(results.begin(), results.end(), &EventSystem::RaycastComparer);
 }
 
 void EventSystem::UpdateModules() {
-    std::vector<BaseInputModule*> modules;
-    for (BaseInputModule* m : Owner().GetComponents<BaseInputModule>())
-        if (m->IsActiveAndEnabled()) modules.push_back(m);
+    // Modules call this as they are enabled, so it may run inside itself.
+    std::vector<BaseInputModule*> nested;
+    std::vector<BaseInputModule*>& modules = pickingModule_ ? nested : modules_;
+    const bool outer = !pickingModule_;
+    pickingModule_ = true;
+    Owner().GetComponents(modules);
+    modules.erase(std::remove_if(modules.begin(), modules.end(),
+                                 [](BaseInputModule* m) { return !m->IsActiveAndEnabled(); }),
+                  modules.end());
     BaseInputModule* pick = nullptr;
     for (BaseInputModule* m : modules)
         if (m->IsModuleSupported() && m->ShouldActivateModule()) {
@@ -112,6 +121,7 @@ void EventSystem::UpdateModules() {
                     break;
                 }
     }
+    if (outer) pickingModule_ = false;
     BaseInputModule* old = currentModule_.Get();
     if (pick == old) return;
     if (old) old->DeactivateModule();
@@ -121,8 +131,10 @@ void EventSystem::UpdateModules() {
 
 void EventSystem::OnUpdate() {
     if (current(GetRuntime()) != this) return;
-    for (BaseInputModule* m : Owner().GetComponents<BaseInputModule>())
-        if (m->IsActiveAndEnabled()) m->UpdateModule();
+    // By index into a kept list: a module's update may enable or disable others.
+    Owner().GetComponents(updating_);
+    for (std::size_t i = 0; i < updating_.size(); ++i)
+        if (updating_[i]->IsActiveAndEnabled()) updating_[i]->UpdateModule();
     UpdateModules();
     if (BaseInputModule* m = currentModule_.Get(); m && m->IsActiveAndEnabled()) m->Process();
 }

@@ -12,6 +12,7 @@
 namespace engine {
 
 class BaseInputModule;
+class GraphicRaycaster;
 class Runtime;
 template <class T>
 class TypeBuilder;
@@ -55,6 +56,11 @@ class EventSystem : public Component {
     Ref<BaseInputModule> currentModule_;
     bool selecting_ = false;
     std::unique_ptr<BaseEventData> dummyData_;
+    // Kept from frame to frame so a steady frame allocates nothing.
+    std::vector<GraphicRaycaster*> raycasters_;
+    std::vector<BaseInputModule*> modules_;
+    std::vector<BaseInputModule*> updating_;
+    bool pickingModule_ = false;
 };
 
 // Which event systems a run has; the newest enabled is current.

@@ -126,10 +126,16 @@ class Runtime {
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into a list the caller keeps (emptied first), for work done every frame.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (Component* c : components_)
             if (c && !c->DestroyPending() && (includeInactive || c->Owner().ActiveInHierarchy()))
                 if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
-        return out;
     }
 
     // Frames.

@@ -182,6 +182,27 @@ TEST_F(AnimPlayerTest, EventThatPlaysAnotherClipReplacesTheRunningOne) {
     EXPECT_FLOAT_EQ(probe_->value, 7.5f);
 }
 
+TEST_F(AnimPlayerTest, EventThatReplacesClipsMidStepStopsTheOthersPlayingAlongside) {
+    // "a" swaps to "c" at 0.25 while "b" plays alongside with an event at 0.5: the swap stops
+    // "b" in the same step, so its event must not fire, and "c" only starts.
+    auto a = Clip(R"({"name": "a", "length": 1, "events": [
+        {"time": 0.25, "method": "Swap", "arg": "c"}]})");
+    auto b = Clip(R"({"name": "b", "length": 1, "events": [
+        {"time": 0.5, "method": "Mark", "arg": "b"}]})");
+    auto c = Clip(R"({"name": "c", "length": 2, "events": [
+        {"time": 0, "method": "Mark", "arg": "c start"}, {"time": 0.5, "method": "Mark", "arg": "c"}]})");
+    ClipPlayer& player = MakePlayer({a, b, c});
+    player.Play("a");
+    player.PlayNow("b");
+    rt().Step(1.0);
+    EXPECT_EQ(probe_->calls, std::vector<std::string>{"swap c"});
+    EXPECT_EQ(player.PlayingCount(), 1);
+    EXPECT_TRUE(player.IsPlaying("c"));
+    EXPECT_FLOAT_EQ(player.ClipTime("c"), 0.0f);
+    rt().Step(1.0);
+    EXPECT_EQ(probe_->calls, (std::vector<std::string>{"swap c", "c start", "c"}));
+}
+
 TEST_F(AnimPlayerTest, MissingCurveTargetIsSkippedAndOthersStillPlay) {
     auto clip = Clip(R"({"name": "c", "length": 1, "curves": [
         {"path": "Gone", "component": "Transform", "field": "localPosition", "keys": [[0, 0, 0, 0], [1, 1, 1, 1]]},
