@@ -25,6 +25,8 @@ class ChangeCameraEye : public engine::Component {
 
     void OnFirstRun() override;
     void OnUpdate() override;
+    // Sits beside the lens step on an eye but never touches the picture.
+    bool WantsRenderImage() const override { return false; }
     void Layout();
 };
 

@@ -294,13 +294,22 @@ void RenderSystem::RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderT
     const bool keepsUnder =
         camera.clearMode == CameraClear::kDepthOnly || camera.clearMode == CameraClear::kNothing;
     composing_ = keepsUnder ? &camera : nullptr;
-    // The last step writes straight into the camera's viewport of the screen.
+    // The last step that wants the picture writes straight into the camera's viewport of the
+    // screen; the steps that do not want it run with empty images.
+    std::size_t lastWanting = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i]->WantsRenderImage()) lastWanting = i;
     RenderTarget screen = device_->ScreenView(rect);
     RenderTarget* current = source;
     bool onScreen = false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         Component* c = steps[i];
-        const bool last = i + 1 == steps.size();
+        if (!c->WantsRenderImage()) {
+            RenderTarget noSource, noDestination;
+            c->OnRenderImage(noSource, noDestination);
+            continue;
+        }
+        const bool last = i == lastWanting;
         RenderTarget* out = &screen;
         if (!last) {
             std::string error;

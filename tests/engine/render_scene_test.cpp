@@ -134,12 +134,17 @@ TEST_F(RenderScene, ImageStepsWriteStraightIntoTheViewportOrAreSkippedWhenNotWan
     Camera& right = AddCamera("Right", {0.5f, 0, 0.5f, 1}, CameraClear::kSolidColor, kBlue, 1);
     auto& distort = left.Owner().AddComponent<DistortStep>();
     distort.material = lens;
+    // After the lens, a component that does not want the picture (as an eye's layout): the
+    // lens still writes the screen.
+    auto& after = left.Owner().AddComponent<PassThroughStep>();
     auto& plain = right.Owner().AddComponent<PassThroughStep>();
     Image frame = Frame();
     // One pass for the distorted eye, none for the other: no second image and no copy.
     EXPECT_EQ(Render().LastFrame().imagePasses, 1);
     EXPECT_EQ(plain.calls, 1);
     EXPECT_FALSE(plain.sawPicture);
+    EXPECT_EQ(after.calls, 1);
+    EXPECT_FALSE(after.sawPicture);
     EXPECT_TRUE(Render().LastFrame().cameras[1].postProcessed);
     EXPECT_TRUE(ColourNear(frame.At(16, 16), kGreenPx));      // the eye's centre is unmoved
     EXPECT_TRUE(ColourNear(frame.At(0, 0), {0, 0, 0, 255}));  // bent in: black corner
