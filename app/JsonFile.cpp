@@ -19,8 +19,7 @@ std::string JsonFile::Where(const std::string& text, size_t offset, const std::s
     return name + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-std::optional<nlohmann::json> JsonFile::Parse(const std::string& text, const std::string& name,
-                                              std::string& error) {
+engine::Result<nlohmann::json> JsonFile::Parse(const std::string& text, const std::string& name) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -31,37 +30,32 @@ std::optional<nlohmann::json> JsonFile::Parse(const std::string& text, const std
             reason = reason.substr(colon + 2);
         // The byte the parser stopped at is one past the offending character.
         const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        error = Where(text, at, name) + ": " + reason;
+        return engine::Status::Failure(Where(text, at, name) + ": " + reason);
     } catch (const nlohmann::json::exception& e) {
-        error = name + ": " + e.what();
+        return engine::Status::Failure(name + ": " + e.what());
     }
-    return std::nullopt;
 }
 
-std::optional<nlohmann::json> JsonFile::Read(const std::string& path, const std::string& what,
-                                             std::string& error, std::string* textOut) {
+engine::Result<nlohmann::json> JsonFile::Read(const std::string& path, const std::string& what,
+                                              std::string* textOut) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        error = what + " " + path + " does not exist";
-        return std::nullopt;
+        return engine::Status::Failure(what + " " + path + " does not exist");
     }
     if (std::filesystem::is_directory(path, ec)) {
-        error = what + " " + path + " is a folder, not a file";
-        return std::nullopt;
+        return engine::Status::Failure(what + " " + path + " is a folder, not a file");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read " + what + " " + path;
-        return std::nullopt;
+        return engine::Status::Failure("cannot read " + what + " " + path);
     }
     std::stringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        error = "cannot read " + what + " " + path;
-        return std::nullopt;
+        return engine::Status::Failure("cannot read " + what + " " + path);
     }
     if (textOut) *textOut = text.str();
-    return Parse(text.str(), path, error);
+    return Parse(text.str(), path);
 }
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace app {
 
 // JSON that a person wrote (a viewer script, a config file): a mistake is named by file, line
@@ -11,11 +13,10 @@ namespace app {
 class JsonFile {
   public:
     // Parses `text`; `name` is how the error names the file.
-    static std::optional<nlohmann::json> Parse(const std::string& text, const std::string& name,
-                                               std::string& error);
+    static engine::Result<nlohmann::json> Parse(const std::string& text, const std::string& name);
     // Reads and parses the file; a file that cannot be read says so.
-    static std::optional<nlohmann::json> Read(const std::string& path, const std::string& what,
-                                              std::string& error, std::string* text = nullptr);
+    static engine::Result<nlohmann::json> Read(const std::string& path, const std::string& what,
+                                               std::string* text = nullptr);
     // "name:line:column" of a byte offset into the text (both counted from 1).
     static std::string Where(const std::string& text, size_t offset, const std::string& name);
 };

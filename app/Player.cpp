@@ -278,8 +278,8 @@ bool Player::SetUp(std::string& error) {
     ui::UiSettings& uiSettings = rt.ClassState<ui::UiSettings>();
     const fs::path shipped = fs::path(rt.Assets().Root()) / "installation.json";
     if (fs::exists(shipped, ec)) {
-        const auto doc = JsonFile::Read(shipped.string(), "the installation settings", error);
-        if (!doc) return false;
+        const auto doc = JsonFile::Read(shipped.string(), "the installation settings");
+        if (!doc) return error = doc.Error(), false;
         if (const engine::Status read = ui::UiSettings::Read(*doc, uiSettings); !read)
             return error = read.WithContext(shipped.string()).Error(), false;
     }

@@ -114,8 +114,8 @@ std::string PlayerOptions::Usage() {
 
 bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, std::string& error) {
     std::string text;
-    const auto parsed = JsonFile::Read(path, "the config file", error, &text);
-    if (!parsed) return false;
+    const auto parsed = JsonFile::Read(path, "the config file", &text);
+    if (!parsed) return error = parsed.Error(), false;
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         error = path + ": is not a JSON object (settings are {\"name\": value, ...})";

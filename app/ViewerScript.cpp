@@ -56,8 +56,8 @@ bool ReadRecorded(const nlohmann::json& r, const std::string& name, ViewerScript
 
 std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::string& error,
                                                 const std::string& name) {
-    const auto parsed = JsonFile::Parse(text, name, error);
-    if (!parsed) return std::nullopt;
+    const auto parsed = JsonFile::Parse(text, name);
+    if (!parsed) return error = parsed.Error(), std::nullopt;
     const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         error = name + ": is not a JSON object (a script is {\"steps\": [...]})";
@@ -202,7 +202,8 @@ std::optional<ViewerScript> ViewerScript::Parse(const std::string& text, std::st
 
 std::optional<ViewerScript> ViewerScript::Load(const std::string& path, std::string& error) {
     std::string text;
-    if (!JsonFile::Read(path, "the viewer script", error, &text)) return std::nullopt;
+    if (auto read = JsonFile::Read(path, "the viewer script", &text); !read)
+        return error = read.Error(), std::nullopt;
     return Parse(text, error, path);
 }
 
