@@ -46,6 +46,7 @@
 #include "engine/input/SdlInputSource.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/PngWriter.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "events/UploadTally.h"
 #include "platform/PlatformModule.h"
@@ -293,6 +294,7 @@ bool Player::SetUp(std::string& error) {
     }
 
     window_ = rt.Get<engine::RenderSystem>().Backend() == engine::RenderBackend::kWindow;
+    rt.Get<engine::RenderSettings>().multisamples = options_.multisample;
 
     auto pose = std::make_shared<platform::ManualHeadPose>();
     pose_ = pose;

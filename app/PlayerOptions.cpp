@@ -106,7 +106,7 @@ std::string PlayerOptions::Usage() {
            "                 [--ca-file FILE] [--config FILE] [--viewer autopilot|FILE]\n"
            "                 [--rides N] [--max-seconds S] [--language NAME]\n"
            "                 [--width W] [--height H] [--dpi D] [--no-gyro] [--gamepad NAME]\n"
-           "                 [--diagnostics]\n"
+           "                 [--diagnostics] [--multisample 0|2|4]\n"
            "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n"
            "                 [--imu-trace FILE | --imu-udp PORT | --head gamepad]\n"
            "                 [--record-imu FILE] [--record FILE]\n";
@@ -198,6 +198,12 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
         {"--width", {positive(o.width), "a positive whole number"}},
         {"--height", {positive(o.height), "a positive whole number"}},
         {"--dpi", {positiveReal(o.dpi), "a positive number"}},
+        {"--multisample",
+         {Handler([&o](const std::string& v) {
+              return ToInt(v, o.multisample) &&
+                     (o.multisample == 0 || o.multisample == 2 || o.multisample == 4);
+          }),
+          "0, 2 or 4"}},
         {"--gamepad", {text(o.gamepad), "a joystick name"}},
         {"--fixed-step", {positiveReal(o.fixedStep), "a positive number of seconds"}},
         {"--seed",

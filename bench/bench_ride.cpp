@@ -22,6 +22,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/FrameCapture.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "platform/PlatformModule.h"
 #include "platform/headpose/HeadTracking.h"
@@ -69,6 +70,7 @@ struct Ride {
         rt.Get<platform::HeadTracking>().SetSource(pose);
         rt.Scenes().SetBuildList({{"party", scene}});
         if (!rt.Scenes().LoadSceneNow(0)) error = "the party scene did not load";
+        rt.Get<engine::RenderSettings>().multisamples = EnvInt("WASP_BENCH_MSAA", 0);
         // Past the first frames' shader builds, uploads and first runs.
         for (int i = 0; i < 120 && error.empty(); ++i) Frame();
     }

@@ -9,6 +9,7 @@
 #include "engine/render/CameraView.h"
 #include "engine/render/GlErrors.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderNames.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -110,11 +111,95 @@ void GlRenderDevice::EndFrame(bool present) {
     if (present) context_->Present();
 }
 
+GlRenderDevice::PooledTarget::~PooledTarget() {
+    if (msFbo != 0) glDeleteFramebuffers(1, &msFbo);
+    if (msColour != 0) glDeleteRenderbuffers(1, &msColour);
+    if (msDepth != 0) glDeleteRenderbuffers(1, &msDepth);
+}
+
+int GlRenderDevice::Multisamples() {
+    const int wanted = runtime_.Get<RenderSettings>().multisamples;
+    if (wanted < 2) return 0;
+    if (maxSamples_ < 0) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        maxSamples_ = most;
+    }
+    const int samples = std::min(wanted, maxSamples_);
+    if (samples < wanted)
+        ReportOnce("samples:" + std::to_string(wanted),
+                   "render: " + std::to_string(wanted) +
+                       " samples a pixel asked for, the context "
+                       "offers " +
+                       std::to_string(maxSamples_) +
+                       (samples < 2 ? "; drawing without multisampling" : "; using those"));
+    return samples < 2 ? 0 : samples;
+}
+
+bool GlRenderDevice::MakeMultisampled(PooledTarget& pooled, int samples) {
+    if (pooled.msFbo != 0 && pooled.msSamples == samples) return true;
+    if (pooled.msFbo != 0) glDeleteFramebuffers(1, &pooled.msFbo);
+    if (pooled.msColour != 0) glDeleteRenderbuffers(1, &pooled.msColour);
+    if (pooled.msDepth != 0) glDeleteRenderbuffers(1, &pooled.msDepth);
+    pooled.msFbo = pooled.msColour = pooled.msDepth = 0;
+    pooled.msSamples = 0;
+    const int w = pooled.target.Width(), h = pooled.target.Height();
+    glGenRenderbuffers(1, &pooled.msColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, pooled.msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glGenRenderbuffers(1, &pooled.msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, pooled.msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &pooled.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, pooled.msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              pooled.msColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              pooled.msDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const bool clean = WASP_GL_CHECK("multisampled image");
+    if (status == GL_FRAMEBUFFER_COMPLETE && clean) {
+        pooled.msSamples = samples;
+        return true;
+    }
+    ReportOnce("multisample", "render: no multisampled image of " + std::to_string(samples) +
+                                  " samples (status " + std::to_string(status) +
+                                  "); drawing without multisampling");
+    maxSamples_ = 0;  // not asked again this run
+    return false;
+}
+
+void GlRenderDevice::EndCamera() {
+    if (!resolvePending_) return;
+    PooledTarget& p = *resolvePending_;
+    resolvePending_ = nullptr;
+    const int w = p.target.Width(), h = p.target.Height();
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, p.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.target.Framebuffer());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The samples are not wanted again; telling GL spares a software renderer the copy back.
+    const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_STENCIL_ATTACHMENT};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, p.msFbo);
+    glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, attachments);
+    p.target.Bind();
+}
+
 void GlRenderDevice::BeginCamera(CameraClear clear, const Color& colour, const glm::ivec4& rect,
                                  RenderTarget* image) {
     const bool keepsUnder = clear == CameraClear::kDepthOnly || clear == CameraClear::kNothing;
+    resolvePending_ = nullptr;
     if (image) {
         image->Bind();
+        if (const int samples = Multisamples(); samples > 0) {
+            auto it = std::find_if(targets_.begin(), targets_.end(),
+                                   [image](const auto& t) { return &t->target == image; });
+            if (it != targets_.end() && MakeMultisampled(**it, samples)) {
+                resolvePending_ = it->get();
+                glBindFramebuffer(GL_FRAMEBUFFER, resolvePending_->msFbo);
+            }
+        }
         glDisable(GL_SCISSOR_TEST);  // blits are clipped by it too
         if (keepsUnder) {
             // Drawn on clear and laid over the screen afterwards, so the picture under it is

@@ -58,6 +58,7 @@ class GlRenderDevice : public RenderDevice {
     Status Blit(const RenderTarget& source, const RenderTarget& destination,
                 const Material* material, bool over) override;
     void BindScreen() override;
+    void EndCamera() override;
 
     Image ReadFrame() override;
     Status StartFrameRead(std::uint64_t tag, int& width, int& height) override;
@@ -74,6 +75,10 @@ class GlRenderDevice : public RenderDevice {
     struct PooledTarget {
         RenderTarget target;
         bool inUse = false;
+        // The multisampled buffers drawn into instead of `target`, resolved into it.
+        GLuint msFbo = 0, msColour = 0, msDepth = 0;
+        int msSamples = 0;
+        ~PooledTarget();
     };
     struct AppliedLights {
         long generation = -1;
@@ -87,6 +92,10 @@ class GlRenderDevice : public RenderDevice {
     const GpuMesh* MeshFor(const DrawRequest& request);
     // Logs `line` once per `key`.
     void ReportOnce(const std::string& key, const std::string& line);
+    // The samples a camera's image gets now (0: drawn into the image itself).
+    int Multisamples();
+    // Gives `pooled` multisampled buffers of `samples`; false when the context refuses them.
+    bool MakeMultisampled(PooledTarget& pooled, int samples);
 
     // The context goes last: everything above it holds GL objects.
     std::unique_ptr<GlContext> context_;
@@ -106,7 +115,9 @@ class GlRenderDevice : public RenderDevice {
     std::unordered_map<std::string, ShaderProgram*> programs_;  // by a material's shader name
     int programsGeneration_ = -1;
     Material plain_{BuiltinShaders::kBlit};
-    RenderTarget windowScreen_;  // the window's picture before it is shown
+    PooledTarget* resolvePending_ = nullptr;  // drawn multisampled, not yet resolved
+    int maxSamples_ = -1;                     // what the context offers; -1 until asked
+    RenderTarget windowScreen_;               // the window's picture before it is shown
     FrameReadback readback_;
 };
 

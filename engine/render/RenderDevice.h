@@ -63,6 +63,8 @@ class RenderDevice {
     // the ones nearest it.
     virtual void SetLights(const std::vector<Light*>& lights, const Vec3& ambient,
                            const Vec3& viewer) = 0;
+    // The camera's drawing is done: a multisampled picture is resolved into its image.
+    virtual void EndCamera() {}
     virtual void UseLightsNearest(const Vec3& point) = 0;
     // The lights whose reach touches a bounding sphere.
     virtual void UseLightsReaching(const Vec3& centre, float radius) = 0;

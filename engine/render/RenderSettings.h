@@ -12,6 +12,9 @@ class RenderSettings {
     Color skyColor{0.45f, 0.62f, 0.85f, 1.0f};
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    // Samples per pixel for cameras drawn into an image (the eyes): 0 (off), 2 or 4, resolved
+    // into the image before its steps; fewer when the context offers fewer.
+    int multisamples = 0;
 
     Color AmbientSkyColor() const { return ambientSkyColor; }
     void SetAmbientSkyColor(const Color& c) { ambientSkyColor = c; }

@@ -179,6 +179,7 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
     CullAndSort(camera, view);
     DrawRenderers(view, stats);
     RunSources(DrawStage::kInCamera, view, stats.sourceDraws);
+    device_->EndCamera();
     if (imageSteps_.empty()) return;
     stats.postProcessed = true;
     RunImageSteps(camera, rect, source, imageSteps_);

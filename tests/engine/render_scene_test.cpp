@@ -217,6 +217,40 @@ TEST_F(RenderScene, DepthOnlyCameraWithAPostStepKeepsWhatIsUnderIt) {
     EXPECT_TRUE(Render().LastFrame().cameras[2].postProcessed);
 }
 
+// Pixels in columns [x0, x1) part-covered by an edge: neither black nor white.
+int MixedPixels(const Image& image, int x0, int x1) {
+    int mixed = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (const int g = image.At(x, y).g; g > 24 && g < 231) ++mixed;
+    return mixed;
+}
+
+TEST_F(RenderScene, MultisampledEyeSmoothsEdgesIntoItsImageAndTheScreenIsLeftAsItWas) {
+    UseGl(64, 32);
+    // A tilted white box on black, seen by an eye with an image step and by a camera without.
+    Camera& eye = AddCamera("Eye", {0, 0, 0.5f, 1}, CameraClear::kSolidColor, {0, 0, 0, 1});
+    eye.Owner().AddComponent<DistortStep>();  // copies unchanged
+    AddCamera("Plain", {0.5f, 0, 0.5f, 1}, CameraClear::kSolidColor, {0, 0, 0, 1}, 1.0f);
+    AddBox("Tilted", {0, 0, 5}, {1.5f, 1.5f, 0.1f}, Unlit({1, 1, 1, 1}))
+        .GetTransform()
+        .SetRotation(glm::angleAxis(glm::radians(20.0f), Vec3(0, 0, 1)));
+    struct Case {
+        int samples;
+        bool eyeSmooth;
+    };
+    for (const Case& c : {Case{0, false}, Case{4, true}, Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.samples);
+        rt().Get<RenderSettings>().multisamples = c.samples;
+        const Image frame = Frame();
+        EXPECT_EQ(MixedPixels(frame, 0, 32) > 8, c.eyeSmooth) << MixedPixels(frame, 0, 32);
+        // Drawn straight to the screen: not multisampled.
+        EXPECT_LE(MixedPixels(frame, 32, 64), 2);
+        EXPECT_TRUE(ColourNear(frame.At(16, 16), {255, 255, 255, 255}));
+        EXPECT_TRUE(ColourNear(frame.At(1, 1), {0, 0, 0, 255}));
+    }
+}
+
 TEST_F(RenderScene, MaterialInstanceIsOwnedAndSharedMaterialReachesTheOthers) {
     UseGl(64, 32);
     AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1});
