@@ -22,6 +22,8 @@ package: configure
 	cd $(BUILD_DIR) && cpack -G DEB
 
 CTEST_FLAGS ?=
+# LeakSanitizer (the asan preset) leaves the system libraries' own leaks out; other builds ignore it.
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 

@@ -17,6 +17,18 @@ extern char** environ;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedHeap = true;
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
 namespace fs = std::filesystem;
 
 class Soak : public ::testing::Test {
@@ -90,10 +102,13 @@ TEST_F(Soak, OpenFilesAndMemoryHoldStillAfterTheFirstRide) {
     }
     // The live heap is what a leak grows: sampled once the renderer's threads are idle, it
     // holds within a fraction of a MiB from ride to ride, so a few MiB more is a leak.
+    // Under AddressSanitizer its own allocator keeps the books and mallinfo2 reads 0.
     const double heapFirst = samples[0].value("heapMiB", 0.0);
-    EXPECT_GT(heapFirst, 1.0);
-    for (int i = 1; i < kRides; ++i)
-        EXPECT_LE(samples[i].value("heapMiB", 0.0), heapFirst + 4.0) << samples.dump();
+    if (!kSanitizedHeap) {
+        EXPECT_GT(heapFirst, 1.0);
+        for (int i = 1; i < kRides; ++i)
+            EXPECT_LE(samples[i].value("heapMiB", 0.0), heapFirst + 4.0) << samples.dump();
+    }
     // The same rule as the long soak, over the few rides there are: the last ride may not stand
     // more than 10% and 20 MiB above the rides before it (memory outside the heap counts here).
     const double before =
