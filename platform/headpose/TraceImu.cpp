@@ -43,15 +43,20 @@ glm::quat TraceImu::Orientation(double t) {
         GyroIntegrator::Exp(s[integrated_ + 1].gyroRadiansPerSecond * float(part)));
 }
 
-bool TraceImu::Sensors(double t, HeadSensorReading& out) {
-    if (trace_.samples.empty() || !(trace_.hasAcceleration || trace_.hasHeading || trace_.hasField))
-        return false;
+TraceImu::Span TraceImu::Around(double t) {
     const size_t i = Before(t);
     const ImuSample& a = trace_.samples[i];
     const ImuSample& b = trace_.samples[std::min(i + 1, trace_.samples.size() - 1)];
     const double span = b.timeSeconds - a.timeSeconds;
     const float f =
         span > 0 ? float(std::clamp((t - (a.timeSeconds - start_)) / span, 0.0, 1.0)) : 0.0f;
+    return {a, b, f};
+}
+
+bool TraceImu::Sensors(double t, HeadSensorReading& out) {
+    if (trace_.samples.empty() || !(trace_.hasAcceleration || trace_.hasHeading || trace_.hasField))
+        return false;
+    const auto [a, b, f] = Around(t);
     if (trace_.hasAcceleration)
         out.accelerationG =
             -(a.accelerationMs2 + (b.accelerationMs2 - a.accelerationMs2) * f) / kStandardGravity;
@@ -72,12 +77,7 @@ bool TraceImu::Sensors(double t, HeadSensorReading& out) {
 
 bool TraceImu::Truth(double t, glm::quat& out) {
     if (trace_.samples.empty() || !trace_.hasTruth) return false;
-    const size_t i = Before(t);
-    const ImuSample& a = trace_.samples[i];
-    const ImuSample& b = trace_.samples[std::min(i + 1, trace_.samples.size() - 1)];
-    const double span = b.timeSeconds - a.timeSeconds;
-    const float f =
-        span > 0 ? float(std::clamp((t - (a.timeSeconds - start_)) / span, 0.0, 1.0)) : 0.0f;
+    const auto [a, b, f] = Around(t);
     out = glm::slerp(a.truth, b.truth, f);
     return true;
 }

@@ -24,6 +24,13 @@ class TraceImu : public HeadPoseSource {
   private:
     // The sample at or before t (0 before the first), moving on from the last one asked for.
     size_t Before(double t);
+    // The samples either side of `t` and how far between them it lies (0..1).
+    struct Span {
+        const ImuSample& a;
+        const ImuSample& b;
+        float f;
+    };
+    Span Around(double t);
 
     ImuTrace trace_;
     double start_ = 0;
