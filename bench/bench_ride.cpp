@@ -134,7 +134,8 @@ void BM_RideFrameWithCapture(benchmark::State& state) {
             ride.Frame();
             capture.Poll();
             if (++n % 60 == 0)
-                capture.Capture((dir / ("frame_" + std::to_string(n % 600) + ".png")).string());
+                (void)capture.Capture(
+                    (dir / ("frame_" + std::to_string(n % 600) + ".png")).string());
             ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());

@@ -45,7 +45,8 @@ bool NewLensCorrection::OnRenderImage(engine::RenderTarget& source,
     if (initStrengthX != strengthX || initStrengthY != strengthY) SharedMaterial().reset();
     CreateMaterial();
     auto& renderer = GetRuntime().Get<engine::RenderSystem>();
-    renderer.Blit(source, destination, useDistortion ? SharedMaterial().get() : nullptr);
+    // The device reports a failed pass once; the eye keeps its last picture.
+    (void)renderer.Blit(source, destination, useDistortion ? SharedMaterial().get() : nullptr);
     return true;
 }
 

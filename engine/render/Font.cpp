@@ -73,25 +73,25 @@ std::vector<char32_t> Font::DecodeUtf8(std::string_view s) {
     return out;
 }
 
-RenderResult<Font> Font::Load(const std::string& path, float pixelHeight) {
+Result<Font> Font::Load(const std::string& path, float pixelHeight) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return RenderResult<Font>::Failure("cannot open font '" + path + "'");
+    if (!in) return Result<Font>::Failure("cannot open font '" + path + "'");
     std::vector<std::uint8_t> bytes;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
     if (size <= 0 || static_cast<std::size_t>(size) > kMaxFontBytes) {
-        return RenderResult<Font>::Failure("font '" + path + "' is empty or too large");
+        return Result<Font>::Failure("font '" + path + "' is empty or too large");
     }
     in.seekg(0);
     bytes.resize(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) return RenderResult<Font>::Failure("cannot read font '" + path + "'");
+    if (!in) return Result<Font>::Failure("cannot read font '" + path + "'");
     return FromMemory(std::move(bytes), pixelHeight, path);
 }
 
-RenderResult<Font> Font::FromMemory(std::vector<std::uint8_t> ttf, float pixelHeight,
-                                    const std::string& name) {
-    using R = RenderResult<Font>;
+Result<Font> Font::FromMemory(std::vector<std::uint8_t> ttf, float pixelHeight,
+                              const std::string& name) {
+    using R = Result<Font>;
     if (!(pixelHeight >= 4.0f && pixelHeight <= 256.0f)) {
         return R::Failure("font '" + name + "': pixel height must be 4..256");
     }

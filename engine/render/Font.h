@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderResult.h"
 
 namespace engine {
 
@@ -28,9 +28,9 @@ class Font {
   public:
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-    static RenderResult<Font> Load(const std::string& path, float pixelHeight);
-    static RenderResult<Font> FromMemory(std::vector<std::uint8_t> ttf, float pixelHeight,
-                                         const std::string& name = "font");
+    static Result<Font> Load(const std::string& path, float pixelHeight);
+    static Result<Font> FromMemory(std::vector<std::uint8_t> ttf, float pixelHeight,
+                                   const std::string& name = "font");
 
     float PixelHeight() const { return pixelHeight_; }
     float Ascent() const { return ascent_; }    // above the baseline, positive

@@ -9,15 +9,15 @@ FrameCapture::FrameCapture(RenderSystem& renderer, int queueDepth, int compressi
 
 FrameCapture::~FrameCapture() { Finish(); }
 
-RenderStatus FrameCapture::Capture(std::string path, FrameEncoder::ImageHook hook) {
+Status FrameCapture::Capture(std::string path, FrameEncoder::ImageHook hook) {
     // All read-back buffers busy: the oldest read goes to the encoder first, so none is lost.
     if (renderer_.FrameReadsFull()) Collect(true);
     const std::uint64_t tag = ++next_;
-    RenderStatus started = renderer_.StartFrameRead(tag, width_, height_);
+    Status started = renderer_.StartFrameRead(tag, width_, height_);
     if (!started)
-        return RenderStatus::Failure("frame not captured to '" + path + "': " + started.Error());
+        return Status::Failure("frame not captured to '" + path + "': " + started.Error());
     waiting_.push_back({tag, std::move(path), std::move(hook)});
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
 bool FrameCapture::Collect(bool wait) {

@@ -4,8 +4,8 @@
 #include <deque>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/render/FrameEncoder.h"
-#include "engine/render/RenderResult.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ class FrameCapture {
 
     // The screen as the last frame drew it, to be written to `path`; `hook` sees the picture
     // on the encoder's thread first.
-    RenderStatus Capture(std::string path, FrameEncoder::ImageHook hook = {});
+    Status Capture(std::string path, FrameEncoder::ImageHook hook = {});
     // Hands reads the GPU has finished to the encoder.
     void Poll();
     void Finish();

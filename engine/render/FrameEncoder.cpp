@@ -73,7 +73,7 @@ void FrameEncoder::Work() {
         lock.unlock();
         changed_.notify_all();  // room in the queue
         if (job.hook) job.hook(job.image);
-        RenderStatus status = PngWriter::Write(job.path, job.image, level_);
+        Status status = PngWriter::Write(job.path, job.image, level_);
         lock.lock();
         busy_ = false;
         if (status) {

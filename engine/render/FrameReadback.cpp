@@ -19,9 +19,9 @@ void FrameReadback::Abandon() {
     pending_ = 0;
 }
 
-RenderStatus FrameReadback::Start(GLuint framebuffer, int width, int height, std::uint64_t tag) {
-    if (width <= 0 || height <= 0) return RenderStatus::Failure("nothing to read: empty screen");
-    if (Full()) return RenderStatus::Failure("every read-back buffer is busy");
+Status FrameReadback::Start(GLuint framebuffer, int width, int height, std::uint64_t tag) {
+    if (width <= 0 || height <= 0) return Status::Failure("nothing to read: empty screen");
+    if (Full()) return Status::Failure("every read-back buffer is busy");
     Slot& s = slots_[static_cast<size_t>((first_ + pending_) % kRing)];
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(width) * height * 4;
     if (s.buffer == 0) glGenBuffers(1, &s.buffer);
@@ -43,13 +43,13 @@ RenderStatus FrameReadback::Start(GLuint framebuffer, int width, int height, std
     if (!WASP_GL_CHECK("FrameReadback::Start")) {
         if (s.fence) glDeleteSync(s.fence);
         s.fence = nullptr;
-        return RenderStatus::Failure("reading the screen back raised a GL error");
+        return Status::Failure("reading the screen back raised a GL error");
     }
     s.width = width;
     s.height = height;
     s.tag = tag;
     ++pending_;
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
 bool FrameReadback::Finish(Image& out, std::uint64_t& tag, bool wait) {

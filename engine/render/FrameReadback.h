@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/Result.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderResult.h"
 
 namespace engine {
 
@@ -24,7 +24,7 @@ class FrameReadback {
 
     // Starts copying the framebuffer's pixels; `tag` comes back with them. With every buffer
     // busy the oldest read is not dropped: Start fails and the caller finishes one first.
-    RenderStatus Start(GLuint framebuffer, int width, int height, std::uint64_t tag);
+    Status Start(GLuint framebuffer, int width, int height, std::uint64_t tag);
     // The oldest read into `out` (top row first; its storage is reused when the size fits).
     // Without `wait` only a read the GPU has finished is taken; false when none is.
     bool Finish(Image& out, std::uint64_t& tag, bool wait);

@@ -25,13 +25,13 @@ FullScreenPass& FullScreenPass::operator=(FullScreenPass&& other) noexcept {
     return *this;
 }
 
-RenderResult<FullScreenPass> FullScreenPass::Create() {
+Result<FullScreenPass> FullScreenPass::Create() {
     FullScreenPass pass;
     glGenVertexArrays(1, &pass.vao_);
     if (pass.vao_ == 0 || !WASP_GL_CHECK("FullScreenPass::Create")) {
-        return RenderResult<FullScreenPass>::Failure("cannot create a vertex array");
+        return Result<FullScreenPass>::Failure("cannot create a vertex array");
     }
-    return RenderResult<FullScreenPass>::Success(std::move(pass));
+    return Result<FullScreenPass>::Success(std::move(pass));
 }
 
 void FullScreenPass::Draw() const {
@@ -51,12 +51,12 @@ void FullScreenPass::Draw(const ShaderProgram& program) const {
     glBindVertexArray(0);
 }
 
-RenderStatus FullScreenPass::Run(const Texture& source, GLuint target, int x, int y, int width,
-                                 int height, const ShaderProgram& program, const Material& material,
-                                 const MaterialBinder& binder, Compose compose) const {
-    if (vao_ == 0) return RenderStatus::Failure("full-screen pass was not created");
-    if (!program.Valid()) return RenderStatus::Failure("full-screen pass without a program");
-    if (width <= 0 || height <= 0) return RenderStatus::Failure("full-screen pass: empty viewport");
+Status FullScreenPass::Run(const Texture& source, GLuint target, int x, int y, int width,
+                           int height, const ShaderProgram& program, const Material& material,
+                           const MaterialBinder& binder, Compose compose) const {
+    if (vao_ == 0) return Status::Failure("full-screen pass was not created");
+    if (!program.Valid()) return Status::Failure("full-screen pass without a program");
+    if (width <= 0 || height <= 0) return Status::Failure("full-screen pass: empty viewport");
     gl::GlStateGuard guard;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(x, y, width, height);
@@ -78,15 +78,15 @@ RenderStatus FullScreenPass::Run(const Texture& source, GLuint target, int x, in
         kOutside, compose == Compose::kOver ? glm::vec4(0.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
     Draw(program);
     if (!WASP_GL_CHECK("FullScreenPass::Run")) {
-        return RenderStatus::Failure("full-screen pass with shader '" + program.Name() +
-                                     "' raised a GL error");
+        return Status::Failure("full-screen pass with shader '" + program.Name() +
+                               "' raised a GL error");
     }
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
-RenderStatus FullScreenPass::Run(const Texture& source, const RenderTarget& target,
-                                 const ShaderProgram& program, const Material& material,
-                                 const MaterialBinder& binder, Compose compose) const {
+Status FullScreenPass::Run(const Texture& source, const RenderTarget& target,
+                           const ShaderProgram& program, const Material& material,
+                           const MaterialBinder& binder, Compose compose) const {
     return Run(source, target.Framebuffer(), target.X(), target.Y(), target.Width(),
                target.Height(), program, material, binder, compose);
 }

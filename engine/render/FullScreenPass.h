@@ -2,9 +2,9 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/core/Result.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialBinder.h"
-#include "engine/render/RenderResult.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
@@ -27,17 +27,17 @@ class FullScreenPass {
     FullScreenPass(const FullScreenPass&) = delete;
     FullScreenPass& operator=(const FullScreenPass&) = delete;
 
-    static RenderResult<FullScreenPass> Create();
+    static Result<FullScreenPass> Create();
 
     // Renders `source` through `program` with `material`'s properties into the framebuffer
     // `target` (viewport x, y, width, height in its pixels). "_Aspect" is set to the
     // viewport's width / height. GL state is as before afterwards.
-    RenderStatus Run(const Texture& source, GLuint target, int x, int y, int width, int height,
-                     const ShaderProgram& program, const Material& material,
-                     const MaterialBinder& binder, Compose compose = Compose::kReplace) const;
-    RenderStatus Run(const Texture& source, const RenderTarget& target,
-                     const ShaderProgram& program, const Material& material,
-                     const MaterialBinder& binder, Compose compose = Compose::kReplace) const;
+    Status Run(const Texture& source, GLuint target, int x, int y, int width, int height,
+               const ShaderProgram& program, const Material& material, const MaterialBinder& binder,
+               Compose compose = Compose::kReplace) const;
+    Status Run(const Texture& source, const RenderTarget& target, const ShaderProgram& program,
+               const Material& material, const MaterialBinder& binder,
+               Compose compose = Compose::kReplace) const;
 
     // Just the draw call, with whatever program and state are current (one triangle).
     void Draw() const;

@@ -137,8 +137,8 @@ DisplayChoice OpenDisplay(std::string& failures) {
 
 }  // namespace
 
-RenderResult<std::unique_ptr<GlContext>> GlContext::CreateHeadless(int width, int height) {
-    using R = RenderResult<std::unique_ptr<GlContext>>;
+Result<std::unique_ptr<GlContext>> GlContext::CreateHeadless(int width, int height) {
+    using R = Result<std::unique_ptr<GlContext>>;
     if (width <= 0 || height <= 0) {
         return R::Failure("headless GL context: size " + std::to_string(width) + "x" +
                           std::to_string(height) + " is not positive");
@@ -222,8 +222,8 @@ RenderResult<std::unique_ptr<GlContext>> GlContext::CreateHeadless(int width, in
     return R::Success(std::move(ctx));
 }
 
-RenderResult<std::unique_ptr<GlContext>> GlContext::CreateWindow(const WindowOptions& options) {
-    using R = RenderResult<std::unique_ptr<GlContext>>;
+Result<std::unique_ptr<GlContext>> GlContext::CreateWindow(const WindowOptions& options) {
+    using R = Result<std::unique_ptr<GlContext>>;
     if (options.width <= 0 || options.height <= 0) {
         return R::Failure("window: size " + std::to_string(options.width) + "x" +
                           std::to_string(options.height) + " is not positive");
@@ -336,23 +336,23 @@ int GlContext::Height() const {
     return h;
 }
 
-RenderStatus GlContext::Resize(int width, int height) {
+Status GlContext::Resize(int width, int height) {
     if (width <= 0 || height <= 0) {
-        return RenderStatus::Failure("resize to " + std::to_string(width) + "x" +
-                                     std::to_string(height) + " is not possible");
+        return Status::Failure("resize to " + std::to_string(width) + "x" + std::to_string(height) +
+                               " is not possible");
     }
     if (kind_ == Kind::kWindow) {
         SDL_SetWindowSize(window_, width, height);
-        return RenderStatus::Success();
+        return Status::Success();
     }
     if (width == offscreen_.Width() && height == offscreen_.Height()) {
-        return RenderStatus::Success();
+        return Status::Success();
     }
     auto target = RenderTarget::Create(width, height, true);
-    if (!target) return RenderStatus::Failure("resize: " + target.Error());
+    if (!target) return Status::Failure("resize: " + target.Error());
     offscreen_ = target.TakeValue();
     BindDefaultFramebuffer();
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
 GLuint GlContext::DefaultFramebuffer() const {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderResult.h"
 #include "engine/render/RenderTarget.h"
 
 struct SDL_Window;
@@ -27,8 +27,8 @@ class GlContext {
         bool vsync = true;
     };
 
-    static RenderResult<std::unique_ptr<GlContext>> CreateHeadless(int width, int height);
-    static RenderResult<std::unique_ptr<GlContext>> CreateWindow(const WindowOptions& options);
+    static Result<std::unique_ptr<GlContext>> CreateHeadless(int width, int height);
+    static Result<std::unique_ptr<GlContext>> CreateWindow(const WindowOptions& options);
 
     ~GlContext();
     GlContext(const GlContext&) = delete;
@@ -45,7 +45,7 @@ class GlContext {
     int Width() const;
     int Height() const;
     // Headless: replaces the offscreen framebuffer. Window: asks for a new window size.
-    RenderStatus Resize(int width, int height);
+    Status Resize(int width, int height);
 
     // The framebuffer that stands for the screen: the offscreen one headless, 0 in a window.
     GLuint DefaultFramebuffer() const;

@@ -329,13 +329,13 @@ const GpuMesh* GlRenderDevice::MeshFor(const DrawRequest& request) {
         return &it->second.mesh;
     }
     if (!request.streamed) return nullptr;
-    RenderStatus s = stream_.Valid() ? stream_.Update(*request.streamed) : RenderStatus::Success();
+    Status s = stream_.Valid() ? stream_.Update(*request.streamed) : Status::Success();
     if (!stream_.Valid()) {
         auto up = GpuMesh::Upload(*request.streamed);
         if (up)
             stream_ = up.TakeValue();
         else
-            s = RenderStatus::Failure(up.Error());
+            s = Status::Failure(up.Error());
     }
     if (!s) {
         ReportOnce("stream", "render: streamed mesh cannot be drawn: " + s.Error());
@@ -441,7 +441,7 @@ Status GlRenderDevice::Blit(const RenderTarget& source, const RenderTarget& dest
         return Status::Failure(error);
     }
     glDisable(GL_SCISSOR_TEST);  // a pass is clipped by it too
-    const RenderStatus ran =
+    const Status ran =
         pass_.Run(source.ColourTexture(), destination, *program, m, binder_,
                   over ? FullScreenPass::Compose::kOver : FullScreenPass::Compose::kReplace);
     return ran ? Status::Success() : Status::Failure(ran.Error());
@@ -460,7 +460,7 @@ Status GlRenderDevice::StartFrameRead(std::uint64_t tag, int& width, int& height
     if (window && !windowScreen_.Valid()) return Status::Failure("no picture yet");
     width = window ? windowScreen_.Width() : context_->Width();
     height = window ? windowScreen_.Height() : context_->Height();
-    const RenderStatus started = readback_.Start(ScreenFramebuffer(), width, height, tag);
+    const Status started = readback_.Start(ScreenFramebuffer(), width, height, tag);
     return started ? Status::Success() : Status::Failure(started.Error());
 }
 

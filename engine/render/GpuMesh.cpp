@@ -53,8 +53,8 @@ void GpuMesh::Release() {
     indexCount_ = 0;
 }
 
-RenderResult<GpuMesh> GpuMesh::Upload(const Mesh& mesh) {
-    using R = RenderResult<GpuMesh>;
+Result<GpuMesh> GpuMesh::Upload(const Mesh& mesh) {
+    using R = Result<GpuMesh>;
     GpuMesh gpu;
     glGenVertexArrays(1, &gpu.vao_);
     glGenBuffers(1, &gpu.vbo_);
@@ -84,12 +84,12 @@ RenderResult<GpuMesh> GpuMesh::Upload(const Mesh& mesh) {
     return R::Success(std::move(gpu));
 }
 
-RenderStatus GpuMesh::Update(const Mesh& mesh) {
+Status GpuMesh::Update(const Mesh& mesh) {
     const std::string problem = mesh.Validate();
     if (!problem.empty()) {
-        return RenderStatus::Failure("mesh '" + mesh.name + "' cannot be uploaded: " + problem);
+        return Status::Failure("mesh '" + mesh.name + "' cannot be uploaded: " + problem);
     }
-    if (vao_ == 0) return RenderStatus::Failure("mesh has no GPU buffers");
+    if (vao_ == 0) return Status::Failure("mesh has no GPU buffers");
     // Meshes streamed every frame reuse one buffer instead of allocating each time.
     thread_local std::vector<float> vertices;
     Interleave(mesh, vertices);
@@ -105,9 +105,9 @@ RenderStatus GpuMesh::Update(const Mesh& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     indexCount_ = mesh.indices.size();
     if (!WASP_GL_CHECK("GpuMesh::Update")) {
-        return RenderStatus::Failure("GL rejected the buffers of mesh '" + mesh.name + "'");
+        return Status::Failure("GL rejected the buffers of mesh '" + mesh.name + "'");
     }
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
 void GpuMesh::Draw() const {

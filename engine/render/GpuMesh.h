@@ -2,8 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/core/Result.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/RenderResult.h"
 
 namespace engine {
 
@@ -23,9 +23,9 @@ class GpuMesh {
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
 
-    static RenderResult<GpuMesh> Upload(const Mesh& mesh);
+    static Result<GpuMesh> Upload(const Mesh& mesh);
     // Replaces the contents, e.g. for quads rebuilt every frame.
-    RenderStatus Update(const Mesh& mesh);
+    Status Update(const Mesh& mesh);
 
     void Draw() const;
     std::size_t IndexCount() const { return indexCount_; }

@@ -25,14 +25,14 @@ Image::Image(int width, int height, glm::u8vec4 fill) {
     Fill(fill);
 }
 
-RenderResult<Image> Image::FromRgba(int width, int height, std::vector<std::uint8_t> pixels) {
+Result<Image> Image::FromRgba(int width, int height, std::vector<std::uint8_t> pixels) {
     if (!ValidSize(width, height)) {
-        return RenderResult<Image>::Failure("image size " + std::to_string(width) + "x" +
-                                            std::to_string(height) + " is out of range");
+        return Result<Image>::Failure("image size " + std::to_string(width) + "x" +
+                                      std::to_string(height) + " is out of range");
     }
     const std::size_t expected = static_cast<std::size_t>(width) * height * 4;
     if (pixels.size() != expected) {
-        return RenderResult<Image>::Failure(
+        return Result<Image>::Failure(
             "image of " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
             std::to_string(expected) + " bytes, got " + std::to_string(pixels.size()));
     }
@@ -40,20 +40,20 @@ RenderResult<Image> Image::FromRgba(int width, int height, std::vector<std::uint
     img.width_ = width;
     img.height_ = height;
     img.pixels_ = std::move(pixels);
-    return RenderResult<Image>::Success(std::move(img));
+    return Result<Image>::Success(std::move(img));
 }
 
 namespace {
 
-RenderResult<Image> Adopt(stbi_uc* data, int w, int h, const std::string& what) {
+Result<Image> Adopt(stbi_uc* data, int w, int h, const std::string& what) {
     if (!data) {
         const char* why = stbi_failure_reason();
-        return RenderResult<Image>::Failure("cannot decode image " + what + ": " +
-                                            (why ? why : "unknown reason"));
+        return Result<Image>::Failure("cannot decode image " + what + ": " +
+                                      (why ? why : "unknown reason"));
     }
     if (!ValidSize(w, h)) {
         stbi_image_free(data);
-        return RenderResult<Image>::Failure("image " + what + " is too large");
+        return Result<Image>::Failure("image " + what + " is too large");
     }
     std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(data);
@@ -62,7 +62,7 @@ RenderResult<Image> Adopt(stbi_uc* data, int w, int h, const std::string& what) 
 
 }  // namespace
 
-RenderResult<Image> Image::LoadFile(const std::string& path) {
+Result<Image> Image::LoadFile(const std::string& path) {
     int w = 0, h = 0, channels = 0;
     // The decoder keeps flip state globally; make sure files decode top row first.
     stbi_set_flip_vertically_on_load(0);
@@ -70,9 +70,9 @@ RenderResult<Image> Image::LoadFile(const std::string& path) {
     return Adopt(data, w, h, "'" + path + "'");
 }
 
-RenderResult<Image> Image::LoadMemory(const std::uint8_t* data, std::size_t size) {
+Result<Image> Image::LoadMemory(const std::uint8_t* data, std::size_t size) {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
-        return RenderResult<Image>::Failure("cannot decode image from memory: no data");
+        return Result<Image>::Failure("cannot decode image from memory: no data");
     }
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load(0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/RenderResult.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -16,10 +16,10 @@ class Image {
     Image(int width, int height, glm::u8vec4 fill = {0, 0, 0, 0});
 
     // Takes `pixels` (width * height * 4 bytes, top row first); fails on a size mismatch.
-    static RenderResult<Image> FromRgba(int width, int height, std::vector<std::uint8_t> pixels);
+    static Result<Image> FromRgba(int width, int height, std::vector<std::uint8_t> pixels);
     // Decodes a PNG (or any format the image decoder knows) to RGBA8.
-    static RenderResult<Image> LoadFile(const std::string& path);
-    static RenderResult<Image> LoadMemory(const std::uint8_t* data, std::size_t size);
+    static Result<Image> LoadFile(const std::string& path);
+    static Result<Image> LoadMemory(const std::uint8_t* data, std::size_t size);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

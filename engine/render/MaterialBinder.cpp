@@ -18,12 +18,12 @@ glm::vec4 VectorValue(const Material& m, const std::string& name, bool wantsColo
 
 }  // namespace
 
-RenderResult<MaterialBinder> MaterialBinder::Create() {
+Result<MaterialBinder> MaterialBinder::Create() {
     auto white = Texture::SolidColour({255, 255, 255, 255});
-    if (!white) return RenderResult<MaterialBinder>::Failure(white.Error());
+    if (!white) return Result<MaterialBinder>::Failure(white.Error());
     MaterialBinder binder;
     binder.white_ = white.TakeValue();
-    return RenderResult<MaterialBinder>::Success(std::move(binder));
+    return Result<MaterialBinder>::Success(std::move(binder));
 }
 
 void MaterialBinder::Apply(const Material& material, const ShaderProgram& program,

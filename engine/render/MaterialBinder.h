@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/render/Material.h"
-#include "engine/render/RenderResult.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 
@@ -14,7 +14,7 @@ namespace engine {
 class MaterialBinder {
   public:
     // Needs the GL context current (it makes the white fallback texture).
-    static RenderResult<MaterialBinder> Create();
+    static Result<MaterialBinder> Create();
 
     // Binds textures from unit 0 upwards. `mainTexture`, when given, stands in for the
     // material's "_MainTex" (a pass's source image).

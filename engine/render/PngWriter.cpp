@@ -80,9 +80,8 @@ bool EncodeInto(Sink& sink, const Image& image, int level) {
 
 }  // namespace
 
-RenderResult<std::vector<std::uint8_t>> PngWriter::Encode(const Image& image,
-                                                          int compressionLevel) {
-    using R = RenderResult<std::vector<std::uint8_t>>;
+Result<std::vector<std::uint8_t>> PngWriter::Encode(const Image& image, int compressionLevel) {
+    using R = Result<std::vector<std::uint8_t>>;
     if (image.Empty()) return R::Failure("cannot encode an empty image as PNG");
     std::vector<std::uint8_t> out;
     Sink sink;
@@ -92,14 +91,13 @@ RenderResult<std::vector<std::uint8_t>> PngWriter::Encode(const Image& image,
     return R::Success(std::move(out));
 }
 
-RenderStatus PngWriter::Write(const std::string& path, const Image& image, int compressionLevel) {
+Status PngWriter::Write(const std::string& path, const Image& image, int compressionLevel) {
     if (image.Empty())
-        return RenderStatus::Failure("cannot encode an empty image as PNG for '" + path + "'");
+        return Status::Failure("cannot encode an empty image as PNG for '" + path + "'");
     const std::string tmp = path + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
-        return RenderStatus::Failure("cannot open '" + tmp +
-                                     "' for writing: " + std::strerror(errno));
+        return Status::Failure("cannot open '" + tmp + "' for writing: " + std::strerror(errno));
     }
     Sink sink;
     sink.file = f;
@@ -108,17 +106,17 @@ RenderStatus PngWriter::Write(const std::string& path, const Image& image, int c
     std::error_code ec;
     if (!encoded || !closed) {
         std::filesystem::remove(tmp, ec);
-        if (sink.failed || !closed) return RenderStatus::Failure("cannot write '" + tmp + "'");
-        return RenderStatus::Failure(std::string("PNG encoder failed: ") + sink.message + " for '" +
-                                     path + "'");
+        if (sink.failed || !closed) return Status::Failure("cannot write '" + tmp + "'");
+        return Status::Failure(std::string("PNG encoder failed: ") + sink.message + " for '" +
+                               path + "'");
     }
     std::filesystem::rename(tmp, path, ec);
     if (ec) {
         const std::string why = ec.message();
         std::filesystem::remove(tmp, ec);
-        return RenderStatus::Failure("cannot move PNG into place at '" + path + "': " + why);
+        return Status::Failure("cannot move PNG into place at '" + path + "': " + why);
     }
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderResult.h"
 
 namespace engine {
 
@@ -18,10 +18,10 @@ class PngWriter {
 
     // Writes through a temporary file renamed into place, so a failed write leaves any earlier
     // file intact.
-    static RenderStatus Write(const std::string& path, const Image& image,
-                              int compressionLevel = kFastLevel);
-    static RenderResult<std::vector<std::uint8_t>> Encode(const Image& image,
-                                                          int compressionLevel = kFastLevel);
+    static Status Write(const std::string& path, const Image& image,
+                        int compressionLevel = kFastLevel);
+    static Result<std::vector<std::uint8_t>> Encode(const Image& image,
+                                                    int compressionLevel = kFastLevel);
 };
 
 }  // namespace engine

@@ -63,28 +63,28 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::DropGpu() { device_ = std::make_unique<NullRenderDevice>(); }
 
-RenderStatus RenderSystem::UseHeadless(int width, int height) {
+Status RenderSystem::UseHeadless(int width, int height) {
     if (width <= 0 || height <= 0)
-        return RenderStatus::Failure("headless size must be positive, got " +
-                                     std::to_string(width) + "x" + std::to_string(height));
+        return Status::Failure("headless size must be positive, got " + std::to_string(width) +
+                               "x" + std::to_string(height));
     DropGpu();
     auto made = GlContext::CreateHeadless(width, height);
-    if (!made) return RenderStatus::Failure(made.Error());
+    if (!made) return Status::Failure(made.Error());
     return AdoptContext(made.TakeValue(), RenderBackend::kHeadless);
 }
 
-RenderStatus RenderSystem::UseWindow(const GlContext::WindowOptions& options) {
+Status RenderSystem::UseWindow(const GlContext::WindowOptions& options) {
     DropGpu();
     auto made = GlContext::CreateWindow(options);
-    if (!made) return RenderStatus::Failure(made.Error());
+    if (!made) return Status::Failure(made.Error());
     return AdoptContext(made.TakeValue(), RenderBackend::kWindow);
 }
 
-RenderStatus RenderSystem::AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend) {
+Status RenderSystem::AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend) {
     auto made = GlRenderDevice::Create(runtime_, std::move(context), backend);
-    if (!made) return RenderStatus::Failure(made.Error());
+    if (!made) return Status::Failure(made.Error());
     device_ = made.TakeValue();
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
 void RenderSystem::UseNull() { DropGpu(); }
@@ -326,20 +326,20 @@ void RenderSystem::RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderT
             onScreen = last;
         }
     }
-    if (!onScreen) Blit(*current, screen);
+    // The device reports a failed pass once; a frame never stops for it.
+    if (!onScreen) (void)Blit(*current, screen);
     composing_ = nullptr;
     device_->ReleaseImages();
     device_->BindScreen();
 }
 
-RenderStatus RenderSystem::Blit(const RenderTarget& source, const RenderTarget& destination,
-                                const Material* material) {
-    if (!HasGpu() || !source.Valid() || !destination.Valid()) return RenderStatus::Success();
+Status RenderSystem::Blit(const RenderTarget& source, const RenderTarget& destination,
+                          const Material* material) {
+    if (!HasGpu() || !source.Valid() || !destination.Valid()) return Status::Success();
     // A camera that keeps the picture under it drew on clear: lay its result over the screen.
     const bool over = destination.IsView() && composing_;
     ++stats_.imagePasses;
-    const Status s = device_->Blit(source, destination, material, over);
-    return s ? RenderStatus::Success() : RenderStatus::Failure(s.Error());
+    return device_->Blit(source, destination, material, over);
 }
 
 void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh>* shared,
@@ -359,9 +359,9 @@ void RenderSystem::Draw(const CameraView& view, const std::shared_ptr<const Mesh
 
 Image RenderSystem::ReadFrame() const { return device_->ReadFrame(); }
 
-RenderStatus RenderSystem::StartFrameRead(std::uint64_t tag, int& width, int& height) {
+Status RenderSystem::StartFrameRead(std::uint64_t tag, int& width, int& height) {
     const Status s = device_->StartFrameRead(tag, width, height);
-    return s ? RenderStatus::Success() : RenderStatus::Failure(s.Error());
+    return s ? Status::Success() : Status::Failure(s.Error());
 }
 
 bool RenderSystem::FinishFrameRead(Image& out, std::uint64_t& tag, bool wait) {
@@ -370,10 +370,10 @@ bool RenderSystem::FinishFrameRead(Image& out, std::uint64_t& tag, bool wait) {
 
 bool RenderSystem::FrameReadsFull() const { return device_->FrameReadsFull(); }
 
-RenderStatus RenderSystem::CaptureFrame(const std::string& path) const {
-    if (!HasGpu()) return RenderStatus::Failure("no frame to capture: the renderer has no GPU");
+Status RenderSystem::CaptureFrame(const std::string& path) const {
+    if (!HasGpu()) return Status::Failure("no frame to capture: the renderer has no GPU");
     Image image = ReadFrame();
-    if (image.Empty()) return RenderStatus::Failure("the screen has no pixels");
+    if (image.Empty()) return Status::Failure("the screen has no pixels");
     return PngWriter::Write(path, image);
 }
 

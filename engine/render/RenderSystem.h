@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/render/CameraView.h"
 #include "engine/render/DrawSource.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/render/RenderResult.h"
 #include "engine/render/RenderTarget.h"
 
 namespace engine {
@@ -58,8 +58,8 @@ class RenderSystem {
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     // An offscreen OpenGL ES context of width x height; also sets the runtime's screen size.
-    RenderStatus UseHeadless(int width, int height);
-    RenderStatus UseWindow(const GlContext::WindowOptions& options);
+    Status UseHeadless(int width, int height);
+    Status UseWindow(const GlContext::WindowOptions& options);
     void UseNull();
     RenderBackend Backend() const { return device_->Kind(); }
     bool HasGpu() const { return Backend() != RenderBackend::kNull; }
@@ -74,11 +74,11 @@ class RenderSystem {
     // The screen as drawn by the last frame, top row first; empty without a GPU.
     Image ReadFrame() const;
     // Writes the screen to a PNG file.
-    RenderStatus CaptureFrame(const std::string& path) const;
+    Status CaptureFrame(const std::string& path) const;
     // Reads of the screen that finish a frame or more later (FrameCapture uses them): Start
     // gives the size it reads; Finish hands over the oldest read, false when none is ready
     // (or, with `wait`, none is left).
-    RenderStatus StartFrameRead(std::uint64_t tag, int& width, int& height);
+    Status StartFrameRead(std::uint64_t tag, int& width, int& height);
     bool FinishFrameRead(Image& out, std::uint64_t& tag, bool wait);
     bool FrameReadsFull() const;
 
@@ -87,8 +87,8 @@ class RenderSystem {
 
     // Copies an image into another, through `material` when given (its shader reads _MainTex);
     // for post-render image steps. Does nothing without a GPU or with an empty target.
-    RenderStatus Blit(const RenderTarget& source, const RenderTarget& destination,
-                      const Material* material = nullptr);
+    Status Blit(const RenderTarget& source, const RenderTarget& destination,
+                const Material* material = nullptr);
 
     const FrameStats& LastFrame() const { return stats_; }
     ShaderLibrary& Shaders();
@@ -140,7 +140,7 @@ class RenderSystem {
     void RunSources(DrawStage stage, const CameraView& view, int& draws);
     void DropGpu();
     // Takes a new context: a GL device, the GL log and the screen size follow it.
-    RenderStatus AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend);
+    Status AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend);
 
     Runtime& runtime_;
     int hookId_ = 0;

@@ -65,8 +65,8 @@ void RenderTarget::Release() {
     colour_ = Texture{};
 }
 
-RenderResult<RenderTarget> RenderTarget::Create(int width, int height, bool withDepth) {
-    using R = RenderResult<RenderTarget>;
+Result<RenderTarget> RenderTarget::Create(int width, int height, bool withDepth) {
+    using R = Result<RenderTarget>;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (width <= 0 || height <= 0 || (maxSize > 0 && (width > maxSize || height > maxSize))) {

@@ -2,8 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/core/Result.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderResult.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ class RenderTarget {
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
-    static RenderResult<RenderTarget> Create(int width, int height, bool withDepth = true);
+    static Result<RenderTarget> Create(int width, int height, bool withDepth = true);
     // A rectangle (origin bottom-left) of a framebuffer owned elsewhere, such as the screen,
     // so an image step can write its result straight there. It has no colour texture.
     static RenderTarget View(GLuint framebuffer, int x, int y, int width, int height);

@@ -16,8 +16,8 @@ void ShaderLibrary::Register(const std::string& name, std::string vertexSource,
     ++generation_;
 }
 
-RenderResult<ShaderProgram*> ShaderLibrary::Get(const std::string& name) {
-    using R = RenderResult<ShaderProgram*>;
+Result<ShaderProgram*> ShaderLibrary::Get(const std::string& name) {
+    using R = Result<ShaderProgram*>;
     auto it = entries_.find(name);
     if (it == entries_.end()) {
         const ShaderSource* builtin = BuiltinShaders::Find(name);

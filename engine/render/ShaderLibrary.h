@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/render/RenderResult.h"
+#include "engine/core/Result.h"
 #include "engine/render/ShaderProgram.h"
 
 namespace engine {
@@ -18,7 +18,7 @@ class ShaderLibrary {
 
     // The program for `name`, or why there is none. The pointer stays valid until the name is
     // registered again or the library is destroyed.
-    RenderResult<ShaderProgram*> Get(const std::string& name);
+    Result<ShaderProgram*> Get(const std::string& name);
     // Changes whenever sources are registered, so callers holding programs know to look again.
     int Generation() const { return generation_; }
 

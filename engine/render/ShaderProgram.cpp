@@ -86,10 +86,9 @@ void ShaderProgram::Release() {
     locations_.clear();
 }
 
-RenderResult<ShaderProgram> ShaderProgram::Build(const std::string& name,
-                                                 const std::string& vertexSource,
-                                                 const std::string& fragmentSource) {
-    using R = RenderResult<ShaderProgram>;
+Result<ShaderProgram> ShaderProgram::Build(const std::string& name, const std::string& vertexSource,
+                                           const std::string& fragmentSource) {
+    using R = Result<ShaderProgram>;
     std::string error;
     GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
     if (vs == 0) return R::Failure(error);

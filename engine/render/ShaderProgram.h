@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/RenderResult.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -34,9 +34,8 @@ class ShaderProgram {
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     // Compiles and links; on failure the message names the shader, the stage and GL's log.
-    static RenderResult<ShaderProgram> Build(const std::string& name,
-                                             const std::string& vertexSource,
-                                             const std::string& fragmentSource);
+    static Result<ShaderProgram> Build(const std::string& name, const std::string& vertexSource,
+                                       const std::string& fragmentSource);
 
     void Use() const;
     GLuint Id() const { return program_; }

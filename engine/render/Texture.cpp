@@ -14,10 +14,10 @@ std::vector<std::uint8_t> BottomUpRows(const Image& image) {
     return std::move(copy.Pixels());
 }
 
-RenderStatus MakeStorage(int width, int height, const void* pixels, Texture::Filter filter,
-                         Texture::Wrap wrap, GLuint& id) {
+Status MakeStorage(int width, int height, const void* pixels, Texture::Filter filter,
+                   Texture::Wrap wrap, GLuint& id) {
     glGenTextures(1, &id);
-    if (id == 0) return RenderStatus::Failure("glGenTextures gave no texture");
+    if (id == 0) return Status::Failure("glGenTextures gave no texture");
     glBindTexture(GL_TEXTURE_2D, id);
     const GLint f = filter == Texture::Filter::kNearest ? GL_NEAREST : GL_LINEAR;
     const bool mips = filter == Texture::Filter::kMipmapped;
@@ -33,10 +33,10 @@ RenderStatus MakeStorage(int width, int height, const void* pixels, Texture::Fil
     if (!WASP_GL_CHECK("Texture upload")) {
         glDeleteTextures(1, &id);
         id = 0;
-        return RenderStatus::Failure("GL rejected a " + std::to_string(width) + "x" +
-                                     std::to_string(height) + " texture");
+        return Status::Failure("GL rejected a " + std::to_string(width) + "x" +
+                               std::to_string(height) + " texture");
     }
-    return RenderStatus::Success();
+    return Status::Success();
 }
 
 }  // namespace
@@ -67,24 +67,24 @@ void Texture::Release() {
     id_ = 0;
 }
 
-RenderResult<Texture> Texture::FromImage(const Image& image, Filter filter, Wrap wrap) {
-    if (image.Empty()) return RenderResult<Texture>::Failure("cannot upload an empty image");
+Result<Texture> Texture::FromImage(const Image& image, Filter filter, Wrap wrap) {
+    if (image.Empty()) return Result<Texture>::Failure("cannot upload an empty image");
     const auto rows = BottomUpRows(image);
     GLuint id = 0;
     auto made = MakeStorage(image.Width(), image.Height(), rows.data(), filter, wrap, id);
-    if (!made) return RenderResult<Texture>::Failure(made.Error());
+    if (!made) return Result<Texture>::Failure(made.Error());
     Texture t;
     t.id_ = id;
     t.width_ = image.Width();
     t.height_ = image.Height();
-    return RenderResult<Texture>::Success(std::move(t));
+    return Result<Texture>::Success(std::move(t));
 }
 
-RenderResult<Texture> Texture::LoadFile(const std::string& path, Filter filter, Wrap wrap) {
+Result<Texture> Texture::LoadFile(const std::string& path, Filter filter, Wrap wrap) {
     auto image = Image::LoadFile(path);
-    if (!image) return RenderResult<Texture>::Failure(image.Error());
+    if (!image) return Result<Texture>::Failure(image.Error());
     auto tex = FromImage(image.Value(), filter, wrap);
-    if (!tex) return RenderResult<Texture>::Failure(tex.Error() + " ('" + path + "')");
+    if (!tex) return Result<Texture>::Failure(tex.Error() + " ('" + path + "')");
     tex.Value().name_ = path;
     return tex;
 }
@@ -97,29 +97,29 @@ Texture Texture::Detached(int width, int height, std::string name) {
     return t;
 }
 
-RenderResult<Texture> Texture::SolidColour(glm::u8vec4 colour) {
+Result<Texture> Texture::SolidColour(glm::u8vec4 colour) {
     return FromImage(Image(1, 1, colour), Filter::kNearest, Wrap::kRepeat);
 }
 
-RenderResult<Texture> Texture::CreateEmpty(int width, int height, Filter filter) {
+Result<Texture> Texture::CreateEmpty(int width, int height, Filter filter) {
     if (width <= 0 || height <= 0) {
-        return RenderResult<Texture>::Failure("texture size " + std::to_string(width) + "x" +
-                                              std::to_string(height) + " is not positive");
+        return Result<Texture>::Failure("texture size " + std::to_string(width) + "x" +
+                                        std::to_string(height) + " is not positive");
     }
     GLuint id = 0;
     auto made = MakeStorage(width, height, nullptr, filter, Wrap::kClamp, id);
-    if (!made) return RenderResult<Texture>::Failure(made.Error());
+    if (!made) return Result<Texture>::Failure(made.Error());
     Texture t;
     t.id_ = id;
     t.width_ = width;
     t.height_ = height;
-    return RenderResult<Texture>::Success(std::move(t));
+    return Result<Texture>::Success(std::move(t));
 }
 
-RenderStatus Texture::Update(const Image& image) {
-    if (id_ == 0) return RenderStatus::Failure("texture has no GPU storage");
+Status Texture::Update(const Image& image) {
+    if (id_ == 0) return Status::Failure("texture has no GPU storage");
     if (image.Width() != width_ || image.Height() != height_) {
-        return RenderStatus::Failure("texture update size mismatch");
+        return Status::Failure("texture update size mismatch");
     }
     const auto rows = BottomUpRows(image);
     glBindTexture(GL_TEXTURE_2D, id_);
@@ -127,8 +127,8 @@ RenderStatus Texture::Update(const Image& image) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
                     rows.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (!WASP_GL_CHECK("Texture::Update")) return RenderStatus::Failure("texture update failed");
-    return RenderStatus::Success();
+    if (!WASP_GL_CHECK("Texture::Update")) return Status::Failure("texture update failed");
+    return Status::Success();
 }
 
 void Texture::Bind(int unit) const {

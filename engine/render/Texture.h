@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderResult.h"
 
 namespace engine {
 
@@ -27,21 +27,20 @@ class Texture {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    static RenderResult<Texture> FromImage(const Image& image, Filter filter = Filter::kLinear,
-                                           Wrap wrap = Wrap::kClamp);
-    static RenderResult<Texture> LoadFile(const std::string& path, Filter filter = Filter::kLinear,
-                                          Wrap wrap = Wrap::kClamp);
-    static RenderResult<Texture> SolidColour(glm::u8vec4 colour);
+    static Result<Texture> FromImage(const Image& image, Filter filter = Filter::kLinear,
+                                     Wrap wrap = Wrap::kClamp);
+    static Result<Texture> LoadFile(const std::string& path, Filter filter = Filter::kLinear,
+                                    Wrap wrap = Wrap::kClamp);
+    static Result<Texture> SolidColour(glm::u8vec4 colour);
     // Storage with undefined contents, e.g. as a render target's colour buffer.
-    static RenderResult<Texture> CreateEmpty(int width, int height,
-                                             Filter filter = Filter::kLinear);
+    static Result<Texture> CreateEmpty(int width, int height, Filter filter = Filter::kLinear);
 
     // Size and name only, no GPU storage: what a run without a GPU loads for a picture.
     static Texture Detached(int width, int height, std::string name);
     void SetName(std::string name) { name_ = std::move(name); }
 
     // Replaces the whole contents; the image must have the texture's size.
-    RenderStatus Update(const Image& image);
+    Status Update(const Image& image);
 
     void Bind(int unit) const;
     GLuint Id() const { return id_; }

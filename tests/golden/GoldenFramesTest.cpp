@@ -107,8 +107,8 @@ class GoldenFrames : public ShippedFixture {
         fs::create_directories(out);
         const fs::path actualPath = out / (std::string(g.name) + ".actual.png");
         const fs::path diffPath = out / (std::string(g.name) + ".diff.png");
-        engine::PngWriter::Write(actualPath.string(), actual);
-        engine::PngWriter::Write(diffPath.string(), c.diff);
+        (void)engine::PngWriter::Write(actualPath.string(), actual);
+        (void)engine::PngWriter::Write(diffPath.string(), c.diff);
         ADD_FAILURE() << g.name << " (" << g.scene << ", frame " << g.frame << "): " << c.off
                       << " pixels off by more than " << kChannelTolerance << " (at most " << allowed
                       << " may be; largest difference " << c.largest << ")\n  expected "

@@ -30,7 +30,7 @@ class ShippedFrames : public ShippedFixture {
         Image frame = rt().Get<engine::RenderSystem>().ReadFrame();
         // WASP_FRAMES_DIR=/some/dir keeps the frames for a look.
         if (const char* dir = std::getenv("WASP_FRAMES_DIR"))
-            engine::PngWriter::Write(std::string(dir) + "/" + name + ".png", frame);
+            (void)engine::PngWriter::Write(std::string(dir) + "/" + name + ".png", frame);
         return frame;
     }
     static float Luma(const Image& im, int x, int y) {

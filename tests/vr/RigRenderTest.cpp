@@ -43,7 +43,7 @@ TEST_F(RigRenderTest, EyesWithDistortionAndAPanelInBoth) {
     rt().RunFrames(4);
 
     const Image frame = render.ReadFrame();
-    if (const char* dump = std::getenv("WASP_DUMP_FRAME")) render.CaptureFrame(dump);
+    if (const char* dump = std::getenv("WASP_DUMP_FRAME")) (void)render.CaptureFrame(dump);
     ASSERT_EQ(frame.Width(), 320);
     // Image rows run top first.
     auto at = [&](int x, int y) { return frame.At(x, y); };
