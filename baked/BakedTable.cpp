@@ -21,18 +21,12 @@ bool ReadNumbers(const nlohmann::json& v, int count, glm::vec4& out) {
 
 }  // namespace
 
-std::shared_ptr<BakedTable> BakedTable::Parse(const std::string& text, std::string& error) {
+engine::Result<std::shared_ptr<BakedTable>> BakedTable::Parse(const std::string& text) {
     const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = "not a JSON object";
-        return nullptr;
-    }
+    if (doc.is_discarded() || !doc.is_object()) return engine::Status::Failure("not a JSON object");
     auto table = std::make_shared<BakedTable>();
     const auto kind = doc.find("kind");
-    if (kind == doc.end() || !kind->is_string()) {
-        error = "no \"kind\"";
-        return nullptr;
-    }
+    if (kind == doc.end() || !kind->is_string()) return engine::Status::Failure("no \"kind\"");
     const std::string k = kind->get<std::string>();
     if (k == "bool") {
         table->kind_ = Kind::kBool;
@@ -43,19 +37,14 @@ std::shared_ptr<BakedTable> BakedTable::Parse(const std::string& text, std::stri
     } else if (k == "quaternion") {
         table->kind_ = Kind::kQuaternion;
     } else {
-        error = "unknown kind '" + k + "'";
-        return nullptr;
+        return engine::Status::Failure("unknown kind '" + k + "'");
     }
     const auto values = doc.find("values");
-    if (values == doc.end() || !values->is_array()) {
-        error = "no \"values\" array";
-        return nullptr;
-    }
-    if (values->size() != kFrameCount) {
-        error = "holds " + std::to_string(values->size()) + " values, not " +
-                std::to_string(kFrameCount);
-        return nullptr;
-    }
+    if (values == doc.end() || !values->is_array())
+        return engine::Status::Failure("no \"values\" array");
+    if (values->size() != kFrameCount)
+        return engine::Status::Failure("holds " + std::to_string(values->size()) + " values, not " +
+                                       std::to_string(kFrameCount));
     table->values_.reserve(kFrameCount);
     for (size_t i = 0; i < values->size(); ++i) {
         const auto& v = (*values)[i];
@@ -78,10 +67,7 @@ std::shared_ptr<BakedTable> BakedTable::Parse(const std::string& text, std::stri
                 ok = ReadNumbers(v, 4, out);
                 break;
         }
-        if (!ok) {
-            error = "value " + std::to_string(i) + " is not a " + k;
-            return nullptr;
-        }
+        if (!ok) return engine::Status::Failure("value " + std::to_string(i) + " is not a " + k);
         table->values_.push_back(out);
     }
     return table;
@@ -91,10 +77,11 @@ std::shared_ptr<const BakedTable> BakedTable::Load(engine::AssetStore& assets,
                                                    const std::string& path) {
     if (!assets.HasLoader<BakedTable>()) {
         assets.RegisterLoader<BakedTable>(
-            [](engine::AssetStore& store, const std::string& p, std::string& error) {
-                std::string text;
-                if (!store.ReadText(p, text, error)) return std::shared_ptr<BakedTable>();
-                return Parse(text, error);
+            [](engine::AssetStore& store,
+               const std::string& p) -> engine::Result<std::shared_ptr<BakedTable>> {
+                engine::Result<std::string> text = store.ReadText(p);
+                if (!text) return text.AsStatus();
+                return Parse(*text);
             });
     }
     return assets.Load<BakedTable>(path);

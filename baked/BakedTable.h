@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 class AssetStore;
 }
@@ -23,8 +25,8 @@ class BakedTable {
     Kind GetKind() const { return kind_; }
     const std::vector<glm::vec4>& Values() const { return values_; }
 
-    // Parses the file's text; on failure returns null and says why.
-    static std::shared_ptr<BakedTable> Parse(const std::string& text, std::string& error);
+    // Parses the file's text; a failure says why.
+    static engine::Result<std::shared_ptr<BakedTable>> Parse(const std::string& text);
     // Loads through the asset store (once per run, shared by every track that asks).
     static std::shared_ptr<const BakedTable> Load(engine::AssetStore& assets,
                                                   const std::string& path);

@@ -49,10 +49,9 @@ void BM_ClipStepPerClip(benchmark::State& state) {
     o.dataDir = "/tmp/wasp-bench-data";
     engine::Runtime rt(o, engine::Engine::Modules());
     rt.Types().Register<Wing>("Wing");
-    std::string error;
-    auto clip = engine::AnimationClip::Parse(kClip, rt.Types(), "fly", error);
+    auto clip = engine::AnimationClip::Parse(kClip, rt.Types(), "fly");
     if (!clip) {
-        state.SkipWithError(error.c_str());
+        state.SkipWithError(clip.Error().c_str());
         return;
     }
     for (int i = 0; i < players; ++i) {
@@ -61,7 +60,7 @@ void BM_ClipStepPerClip(benchmark::State& state) {
         rt.CreateObject("R", &wasp.GetTransform());
         wasp.AddComponent<Wing>();
         auto& player = wasp.AddComponent<engine::ClipPlayer>();
-        player.AddClip(clip, "fly");
+        player.AddClip(*clip, "fly");
         player.Play("fly");
     }
     auto& clips = rt.Get<engine::AnimationSystem>();
@@ -83,9 +82,8 @@ void BM_CurveSample(benchmark::State& state) {
     o.dataDir = "/tmp/wasp-bench-data";
     engine::Runtime rt(o, engine::Engine::Modules());
     rt.Types().Register<Wing>("Wing");
-    std::string error;
-    auto clip = engine::AnimationClip::Parse(kClip, rt.Types(), "fly", error);
-    const engine::ClipCurve& curve = clip->Curves()[0];
+    auto clip = engine::AnimationClip::Parse(kClip, rt.Types(), "fly");
+    const engine::ClipCurve& curve = (*clip)->Curves()[0];
     float t = 0, out[4];
     for (auto _ : state) {
         curve.SampleFloats(t, out);

@@ -19,22 +19,22 @@ float ValueCurve::Evaluate(float t) const {
     return keys.back().value;
 }
 
-bool ValueCurve::FromJson(const nlohmann::json& j, ValueCurve& out, std::string& error) {
-    if (!j.is_array()) return error = "expected a list of [t, v] keys", false;
+engine::Result<ValueCurve> ValueCurve::FromJson(const nlohmann::json& j) {
+    if (!j.is_array()) return engine::Status::Failure("expected a list of [t, v] keys");
     ValueCurve made;
     for (size_t i = 0; i < j.size(); ++i) {
         const auto& k = j[i];
         if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
-            return error = "key " + std::to_string(i) + ": expected [t, v]", false;
+            return engine::Status::Failure("key " + std::to_string(i) + ": expected [t, v]");
         Key key{k[0].get<float>(), k[1].get<float>()};
         if (!std::isfinite(key.time) || !std::isfinite(key.value))
-            return error = "key " + std::to_string(i) + ": not a finite number", false;
+            return engine::Status::Failure("key " + std::to_string(i) + ": not a finite number");
         if (!made.keys.empty() && key.time < made.keys.back().time)
-            return error = "key " + std::to_string(i) + ": times must not decrease", false;
+            return engine::Status::Failure("key " + std::to_string(i) +
+                                           ": times must not decrease");
         made.keys.push_back(key);
     }
-    out = std::move(made);
-    return true;
+    return made;
 }
 
 }  // namespace ride

@@ -19,8 +19,8 @@ class ValueCurve {
     std::vector<Key> keys;
 
     float Evaluate(float t) const;
-    // False with a message on anything but a list of [t, v] pairs in time order.
-    static bool FromJson(const nlohmann::json& j, ValueCurve& out, std::string& error);
+    // A failure with a message on anything but a list of [t, v] pairs in time order.
+    static engine::Result<ValueCurve> FromJson(const nlohmann::json& j);
 };
 
 }  // namespace ride
@@ -29,9 +29,11 @@ namespace engine {
 
 template <>
 struct FieldTraits<ride::ValueCurve> : OpaqueFieldTraits {
-    static bool FromJson(ride::ValueCurve& f, const nlohmann::json& j, LoadContext&,
-                         std::string& e) {
-        return ride::ValueCurve::FromJson(j, f, e);
+    static Status FromJson(ride::ValueCurve& f, const nlohmann::json& j, LoadContext&) {
+        Result<ride::ValueCurve> read = ride::ValueCurve::FromJson(j);
+        if (!read) return read.AsStatus();
+        f = read.TakeValue();
+        return {};
     }
 };
 

@@ -23,8 +23,7 @@ namespace engine {
 // Scene data: {"name": "55 mm", "button": {"object": 12}, "distanceBetweenLens": 55}.
 template <>
 struct FieldTraits<ui::ToggleDisplayMode> : OpaqueFieldTraits {
-    static bool FromJson(ui::ToggleDisplayMode& f, const nlohmann::json& j, LoadContext& ctx,
-                         std::string& e);
+    static Status FromJson(ui::ToggleDisplayMode& f, const nlohmann::json& j, LoadContext& ctx);
 };
 
 }  // namespace engine

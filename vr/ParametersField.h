@@ -33,8 +33,7 @@ namespace engine {
 // "description": "..."}; every key may be left out.
 template <>
 struct FieldTraits<vr::ParametersField> : OpaqueFieldTraits {
-    static bool FromJson(vr::ParametersField& f, const nlohmann::json& j, LoadContext& ctx,
-                         std::string& e);
+    static Status FromJson(vr::ParametersField& f, const nlohmann::json& j, LoadContext& ctx);
 };
 
 }  // namespace engine

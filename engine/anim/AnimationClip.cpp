@@ -43,23 +43,22 @@ bool CurveShape(FieldKind kind, int& width, ClipCurve::Interp& interp) {
     }
 }
 
-bool ReadKeys(const nlohmann::json& keys, ClipCurve& c, std::string& error) {
+Status ReadKeys(const nlohmann::json& keys, ClipCurve& c) {
     if (!keys.is_array() || keys.empty())
-        return error = "\"keys\" must be a non-empty array", false;
+        return Status::Failure("\"keys\" must be a non-empty array");
     c.times.reserve(keys.size());
     c.values.reserve(keys.size() * c.width);
     for (size_t k = 0; k < keys.size(); ++k) {
         const auto& key = keys[k];
-        std::string where = "key " + std::to_string(k) + ": ";
+        const std::string where = "key " + std::to_string(k) + ": ";
         if (!key.is_array() || static_cast<int>(key.size()) != c.width + 1)
-            return error = where + "expected [time, " + std::to_string(c.width) + " value" +
-                           (c.width > 1 ? "s" : "") + "]",
-                   false;
+            return Status::Failure(where + "expected [time, " + std::to_string(c.width) + " value" +
+                                   (c.width > 1 ? "s" : "") + "]");
         if (!key[0].is_number() || !Finite(key[0].get<double>()))
-            return error = where + "time must be a finite number", false;
+            return Status::Failure(where + "time must be a finite number");
         float t = key[0].get<float>();
         if (!c.times.empty() && t < c.times.back())
-            return error = where + "times must not go backwards", false;
+            return Status::Failure(where + "times must not go backwards");
         c.times.push_back(t);
         for (int i = 1; i <= c.width; ++i) {
             const auto& v = key[i];
@@ -68,39 +67,37 @@ bool ReadKeys(const nlohmann::json& keys, ClipCurve& c, std::string& error) {
             } else if (v.is_number() && Finite(v.get<double>())) {
                 c.values.push_back(v.get<float>());
             } else {
-                return error = where + "values must be finite numbers" +
-                               (c.kind == FieldKind::Bool ? " or true/false" : ""),
-                       false;
+                return Status::Failure(where + "values must be finite numbers" +
+                                       (c.kind == FieldKind::Bool ? " or true/false" : ""));
             }
         }
     }
-    return true;
+    return {};
 }
 
-bool ReadCurve(const nlohmann::json& j, const TypeRegistry& types, ClipCurve& c,
-               std::string& error) {
-    if (!j.is_object()) return error = "expected an object", false;
+Status ReadCurve(const nlohmann::json& j, const TypeRegistry& types, ClipCurve& c) {
+    if (!j.is_object()) return Status::Failure("expected an object");
     auto str = [&](const char* key, std::string& out, bool required) {
         auto it = j.find(key);
-        if (it == j.end()) {
-            if (required) error = std::string("missing \"") + key + "\"";
-            return !required;
-        }
-        if (!it->is_string()) return error = std::string("\"") + key + "\" must be a string", false;
+        if (it == j.end())
+            return required ? Status::Failure(std::string("missing \"") + key + "\"")
+                            : Status::Success();
+        if (!it->is_string())
+            return Status::Failure(std::string("\"") + key + "\" must be a string");
         out = it->get<std::string>();
-        return true;
+        return Status::Success();
     };
-    if (!str("path", c.path, false) || !str("component", c.component, true) ||
-        !str("field", c.field, true))
-        return false;
+    for (Status read : {str("path", c.path, false), str("component", c.component, true),
+                        str("field", c.field, true)})
+        if (!read) return read;
     const TypeInfo* type = types.Find(c.component);
-    if (!type) return error = "unknown component type '" + c.component + "'", false;
+    if (!type) return Status::Failure("unknown component type '" + c.component + "'");
     const FieldInfo* field = type->FindField(c.field);
     if (!field)
-        return error = "component '" + c.component + "' has no field '" + c.field + "'", false;
+        return Status::Failure("component '" + c.component + "' has no field '" + c.field + "'");
     c.kind = field->kind;
     if (!field->set || !CurveShape(c.kind, c.width, c.interp))
-        return error = "field '" + c.component + "." + c.field + "' cannot be animated", false;
+        return Status::Failure("field '" + c.component + "." + c.field + "' cannot be animated");
     if (c.kind == FieldKind::Quat) {
         // Euler keys by request or by their length.
         bool euler = j.value("euler", false);
@@ -111,22 +108,22 @@ bool ReadCurve(const nlohmann::json& j, const TypeRegistry& types, ClipCurve& c,
         if (euler) c.width = 3, c.interp = ClipCurve::Interp::kEuler;
     }
     auto keys = j.find("keys");
-    if (keys == j.end()) return error = "missing \"keys\"", false;
-    return ReadKeys(*keys, c, error);
+    if (keys == j.end()) return Status::Failure("missing \"keys\"");
+    return ReadKeys(*keys, c);
 }
 
-bool ReadEvent(const nlohmann::json& j, ClipEvent& e, std::string& error) {
-    if (!j.is_object()) return error = "expected an object", false;
+Status ReadEvent(const nlohmann::json& j, ClipEvent& e) {
+    if (!j.is_object()) return Status::Failure("expected an object");
     auto time = j.find("time");
     if (time == j.end() || !time->is_number() || !Finite(time->get<double>()))
-        return error = "\"time\" must be a finite number", false;
+        return Status::Failure("\"time\" must be a finite number");
     e.time = time->get<float>();
     auto method = j.find("method");
     if (method == j.end() || !method->is_string() || method->get<std::string>().empty())
-        return error = "\"method\" must be a non-empty string", false;
+        return Status::Failure("\"method\" must be a non-empty string");
     e.method = method->get<std::string>();
     auto arg = j.find("arg");
-    if (arg == j.end() || arg->is_null()) return true;
+    if (arg == j.end() || arg->is_null()) return {};
     if (arg->is_boolean())
         e.arg = CallArg(arg->get<bool>());
     else if (arg->is_number_integer())
@@ -136,8 +133,8 @@ bool ReadEvent(const nlohmann::json& j, ClipEvent& e, std::string& error) {
     else if (arg->is_string())
         e.arg = CallArg(arg->get<std::string>());
     else
-        return error = "\"arg\" must be a number, a string or true/false", false;
-    return true;
+        return Status::Failure("\"arg\" must be a number, a string or true/false");
+    return {};
 }
 
 }  // namespace
@@ -216,114 +213,108 @@ void AnimationClip::AddEvent(ClipEvent event) {
     events_.insert(at, std::move(event));
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j,
-                                                       const TypeRegistry& types,
-                                                       const std::string& defaultName,
-                                                       std::string& error) {
-    if (!j.is_object()) return error = "a clip must be a JSON object", nullptr;
+Result<std::shared_ptr<AnimationClip>> AnimationClip::FromJson(const nlohmann::json& j,
+                                                               const TypeRegistry& types,
+                                                               const std::string& defaultName) {
+    if (!j.is_object()) return Status::Failure("a clip must be a JSON object");
     auto clip = std::make_shared<AnimationClip>();
     clip->name_ = defaultName;
     if (auto it = j.find("name"); it != j.end()) {
         if (!it->is_string() || it->get<std::string>().empty())
-            return error = "\"name\" must be a non-empty string", nullptr;
+            return Status::Failure("\"name\" must be a non-empty string");
         clip->name_ = it->get<std::string>();
     }
     auto length = j.find("length");
     if (length == j.end() || !length->is_number() || !Finite(length->get<double>()) ||
         length->get<double>() < 0.0)
-        return error = "\"length\" must be a number of seconds, 0 or more", nullptr;
+        return Status::Failure("\"length\" must be a number of seconds, 0 or more");
     clip->length_ = length->get<float>();
     std::string wrap = "once";
     if (auto it = j.find("wrap"); it != j.end()) {
-        if (!it->is_string()) return error = "\"wrap\" must be \"once\" or \"loop\"", nullptr;
+        if (!it->is_string()) return Status::Failure("\"wrap\" must be \"once\" or \"loop\"");
         wrap = it->get<std::string>();
     }
     if (wrap == "once") {
         clip->wrap_ = ClipWrap::kOnce;
     } else if (wrap == "loop") {
         clip->wrap_ = ClipWrap::kLoop;
-        if (clip->length_ <= 0.0f) return error = "a looping clip needs a length above 0", nullptr;
+        if (clip->length_ <= 0.0f) return Status::Failure("a looping clip needs a length above 0");
     } else {
-        return error = "\"wrap\" must be \"once\" or \"loop\", not \"" + wrap + "\"", nullptr;
+        return Status::Failure("\"wrap\" must be \"once\" or \"loop\", not \"" + wrap + "\"");
     }
     if (auto it = j.find("curves"); it != j.end()) {
-        if (!it->is_array()) return error = "\"curves\" must be an array", nullptr;
+        if (!it->is_array()) return Status::Failure("\"curves\" must be an array");
         for (size_t i = 0; i < it->size(); ++i) {
             ClipCurve c;
-            if (!ReadCurve((*it)[i], types, c, error)) {
-                error = "curve " + std::to_string(i) + ": " + error;
-                return nullptr;
-            }
+            if (Status read = ReadCurve((*it)[i], types, c); !read)
+                return read.WithContext("curve " + std::to_string(i));
             clip->curves_.push_back(std::move(c));
         }
     }
     if (auto it = j.find("events"); it != j.end()) {
-        if (!it->is_array()) return error = "\"events\" must be an array", nullptr;
+        if (!it->is_array()) return Status::Failure("\"events\" must be an array");
         for (size_t i = 0; i < it->size(); ++i) {
             ClipEvent e;
-            if (!ReadEvent((*it)[i], e, error)) {
-                error = "event " + std::to_string(i) + ": " + error;
-                return nullptr;
-            }
+            if (Status read = ReadEvent((*it)[i], e); !read)
+                return read.WithContext("event " + std::to_string(i));
             // It would never fire.
-            if (e.time < 0.0f || e.time > clip->length_) {
-                error = "event " + std::to_string(i) + ": time " + std::to_string(e.time) +
-                        " is outside the clip (0 to " + std::to_string(clip->length_) + " s)";
-                return nullptr;
-            }
+            if (e.time < 0.0f || e.time > clip->length_)
+                return Status::Failure("event " + std::to_string(i) + ": time " +
+                                       std::to_string(e.time) + " is outside the clip (0 to " +
+                                       std::to_string(clip->length_) + " s)");
             clip->AddEvent(std::move(e));
         }
     }
     return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& text,
-                                                    const TypeRegistry& types,
-                                                    const std::string& defaultName,
-                                                    std::string& error) {
+Result<std::shared_ptr<AnimationClip>> AnimationClip::Parse(const std::string& text,
+                                                            const TypeRegistry& types,
+                                                            const std::string& defaultName) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return error = "malformed JSON", nullptr;
-    return FromJson(j, types, defaultName, error);
+    if (j.is_discarded()) return Status::Failure("malformed JSON");
+    return FromJson(j, types, defaultName);
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::Load(AssetStore& store, const std::string& path,
-                                                   std::string& error) {
-    std::string text;
-    if (!store.ReadText(path, text, error)) return nullptr;
+Result<std::shared_ptr<AnimationClip>> AnimationClip::Load(AssetStore& store,
+                                                           const std::string& path) {
+    Result<std::string> text = store.ReadText(path);
+    if (!text) return text.AsStatus();
     std::string name = std::filesystem::path(path).stem().string();
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return error = "malformed JSON", nullptr;
-    auto clip = FromJson(j, store.GetRuntime().Types(), name, error);
-    if (!clip || !j.contains("include")) return clip;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded()) return Status::Failure("malformed JSON");
+    Result<std::shared_ptr<AnimationClip>> parsed = FromJson(j, store.GetRuntime().Types(), name);
+    if (!parsed || !j.contains("include")) return parsed;
+    std::shared_ptr<AnimationClip> clip = parsed.TakeValue();
     // The curves of other clips (a model's animations) below a path, so a cue clip keeps its
     // own name, length and events while a model's limbs move with it.
     const nlohmann::json& inc = j["include"];
-    if (!inc.is_array()) return error = "\"include\" must be an array", nullptr;
+    if (!inc.is_array()) return Status::Failure("\"include\" must be an array");
     for (size_t i = 0; i < inc.size(); ++i) {
         const std::string label = "include " + std::to_string(i) + ": ";
         const nlohmann::json& e = inc[i];
         if (!e.is_object() || !e.contains("clip") || !e["clip"].is_string())
-            return error = label + "needs a \"clip\" path", nullptr;
+            return Status::Failure(label + "needs a \"clip\" path");
         std::string below;
         if (e.contains("path")) {
-            if (!e["path"].is_string()) return error = label + "\"path\" must be a string", nullptr;
+            if (!e["path"].is_string()) return Status::Failure(label + "\"path\" must be a string");
             below = e["path"].get<std::string>();
         }
         // Paths (in the included clip) left to something else, e.g. a joint a script turns.
         std::vector<std::string> without;
         if (e.contains("without")) {
             if (!e["without"].is_array())
-                return error = label + "\"without\" must be an array of paths", nullptr;
+                return Status::Failure(label + "\"without\" must be an array of paths");
             for (const auto& w : e["without"]) {
                 if (!w.is_string())
-                    return error = label + "\"without\" must be an array of paths", nullptr;
+                    return Status::Failure(label + "\"without\" must be an array of paths");
                 without.push_back(w.get<std::string>());
             }
         }
         auto other = store.Load<AnimationClip>(e["clip"].get<std::string>());
         if (!other)
-            return error = label + "clip '" + e["clip"].get<std::string>() + "' did not load",
-                   nullptr;
+            return Status::Failure(label + "clip '" + e["clip"].get<std::string>() +
+                                   "' did not load");
         for (ClipCurve c : other->Curves()) {
             if (std::find(without.begin(), without.end(), c.path) != without.end()) continue;
             if (!below.empty()) c.path = c.path.empty() ? below : below + "/" + c.path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/CallArg.h"
+#include "engine/core/Result.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
@@ -63,17 +64,15 @@ class AnimationClip {
     AnimationClip(std::string name, float length, ClipWrap wrap)
         : name_(std::move(name)), length_(length), wrap_(wrap) {}
 
-    // Checks every curve against the registered component types; null with a message on bad
-    // data.
-    static std::shared_ptr<AnimationClip> FromJson(const nlohmann::json& j,
-                                                   const TypeRegistry& types,
-                                                   const std::string& defaultName,
-                                                   std::string& error);
-    static std::shared_ptr<AnimationClip> Parse(const std::string& text, const TypeRegistry& types,
-                                                const std::string& defaultName, std::string& error);
+    // Checks every curve against the registered component types; a failure says what is wrong.
+    static Result<std::shared_ptr<AnimationClip>> FromJson(const nlohmann::json& j,
+                                                           const TypeRegistry& types,
+                                                           const std::string& defaultName);
+    static Result<std::shared_ptr<AnimationClip>> Parse(const std::string& text,
+                                                        const TypeRegistry& types,
+                                                        const std::string& defaultName);
     // The asset loader: a path under the assets folder.
-    static std::shared_ptr<AnimationClip> Load(AssetStore& store, const std::string& path,
-                                               std::string& error);
+    static Result<std::shared_ptr<AnimationClip>> Load(AssetStore& store, const std::string& path);
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }

@@ -8,36 +8,47 @@
 
 namespace engine {
 
-bool FieldTraits<AnimatorSpeedRule>::FromJson(AnimatorSpeedRule& f, const nlohmann::json& j,
-                                              LoadContext& ctx, std::string& e) {
-    if (!j.is_object()) return e = "expected {\"parameter\": name, ...}", false;
+namespace {
+
+Status ReadFloat(const nlohmann::json& j, float& out, std::string_view name) {
+    Result<float> v = ReadJsonFloat(j);
+    if (!v) return v.AsStatus().WithContext(name);
+    out = *v;
+    return {};
+}
+
+}  // namespace
+
+Status FieldTraits<AnimatorSpeedRule>::FromJson(AnimatorSpeedRule& f, const nlohmann::json& j,
+                                                LoadContext& ctx) {
+    if (!j.is_object()) return Status::Failure("expected {\"parameter\": name, ...}");
     auto p = j.find("parameter");
     if (p == j.end() || !p->is_string() || p->get<std::string>().empty())
-        return e = "\"parameter\" must be a non-empty string", false;
+        return Status::Failure("\"parameter\" must be a non-empty string");
     f.parameter = p->get<std::string>();
     if (auto it = j.find("player"); it != j.end())
-        if (!FieldTraits<Ref<ClipPlayer>>::FromJson(f.player, *it, ctx, e))
-            return e = "player: " + e, false;
+        if (Status read = FieldTraits<Ref<ClipPlayer>>::FromJson(f.player, *it, ctx); !read)
+            return read.WithContext("player");
     if (auto it = j.find("scale"); it != j.end())
-        if (!ReadJsonFloat(*it, f.scale, e)) return e = "scale: " + e, false;
+        if (Status read = ReadFloat(*it, f.scale, "scale"); !read) return read;
     if (auto it = j.find("offset"); it != j.end())
-        if (!ReadJsonFloat(*it, f.offset, e)) return e = "offset: " + e, false;
-    return true;
+        if (Status read = ReadFloat(*it, f.offset, "offset"); !read) return read;
+    return {};
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
     FieldInfo params;
     params.name = "parameters";
     params.kind = FieldKind::Other;
-    params.fromJson = [](Component& c, const nlohmann::json& j, LoadContext&, std::string& e) {
-        if (!j.is_object()) return e = "expected {\"name\": number, ...}", false;
+    params.fromJson = [](Component& c, const nlohmann::json& j, LoadContext&) {
+        if (!j.is_object()) return Status::Failure("expected {\"name\": number, ...}");
         auto& self = static_cast<Animator&>(c);
         for (auto it = j.begin(); it != j.end(); ++it) {
             float v = 0.0f;
-            if (!ReadJsonFloat(it.value(), v, e)) return e = it.key() + ": " + e, false;
+            if (Status read = ReadFloat(it.value(), v, it.key()); !read) return read;
             self.AddParameter(it.key(), v);
         }
-        return true;
+        return Status::Success();
     };
     t.Info().fields.push_back(std::move(params));
     t.Field("speedRules", &Animator::speedRules);

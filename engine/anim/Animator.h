@@ -54,8 +54,7 @@ class Animator : public Component {
 
 template <>
 struct FieldTraits<AnimatorSpeedRule> : OpaqueFieldTraits {
-    static bool FromJson(AnimatorSpeedRule& f, const nlohmann::json& j, LoadContext& ctx,
-                         std::string& e);
+    static Status FromJson(AnimatorSpeedRule& f, const nlohmann::json& j, LoadContext& ctx);
 };
 
 }  // namespace engine

@@ -45,76 +45,57 @@ bool IsOggPath(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClipLoader::Generate(const std::string& spec, std::string& error) {
+Result<std::shared_ptr<AudioClip>> AudioClipLoader::Generate(const std::string& spec) {
     const std::string body = spec.rfind(kGeneratedPrefix, 0) == 0 ? spec.substr(4) : spec;
     const std::vector<std::string> parts = Split(body, ':');
-    if (parts.size() != 3) {
-        error = "expected gen:kind:frequency:seconds";
-        return nullptr;
-    }
+    if (parts.size() != 3) return Status::Failure("expected gen:kind:frequency:seconds");
     const std::string& kind = parts[0];
     double seconds = 0.0;
-    if (!ParseNumber(parts[2], seconds) || seconds <= 0.0 || seconds > ClipGenerator::kMaxSeconds) {
-        error = "length must be a number of seconds in (0, " +
-                std::to_string(static_cast<int>(ClipGenerator::kMaxSeconds)) + "]";
-        return nullptr;
-    }
+    if (!ParseNumber(parts[2], seconds) || seconds <= 0.0 || seconds > ClipGenerator::kMaxSeconds)
+        return Status::Failure("length must be a number of seconds in (0, " +
+                               std::to_string(static_cast<int>(ClipGenerator::kMaxSeconds)) + "]");
     AudioClip clip;
     if (kind == "chirp") {
         const std::vector<std::string> range = Split(parts[1], '-');
         double from = 0.0, to = 0.0;
         if (range.size() != 2 || !ParseNumber(range[0], from) || !ParseNumber(range[1], to) ||
-            from <= 0.0 || to <= 0.0) {
-            error = "chirp frequency must be startHz-endHz";
-            return nullptr;
-        }
+            from <= 0.0 || to <= 0.0)
+            return Status::Failure("chirp frequency must be startHz-endHz");
         clip = ClipGenerator::Chirp(spec, from, to, seconds);
     } else {
         double frequency = 0.0;
-        if (!ParseNumber(parts[1], frequency) || frequency < 0.0) {
-            error = "frequency must be a non-negative number";
-            return nullptr;
-        }
+        if (!ParseNumber(parts[1], frequency) || frequency < 0.0)
+            return Status::Failure("frequency must be a non-negative number");
         if (kind == "sine") {
-            if (frequency <= 0.0) {
-                error = "a sine needs a frequency above 0";
-                return nullptr;
-            }
+            if (frequency <= 0.0) return Status::Failure("a sine needs a frequency above 0");
             clip = ClipGenerator::Sine(spec, frequency, seconds);
         } else if (kind == "noise") {
             clip = ClipGenerator::Noise(spec, seconds);
         } else if (kind == "silence") {
             clip = ClipGenerator::Silence(spec, seconds);
-        } else {
-            error = "unknown generated sound '" + kind + "' (sine, noise, chirp, silence)";
-            return nullptr;
-        }
+        } else
+            return Status::Failure("unknown generated sound '" + kind +
+                                   "' (sine, noise, chirp, silence)");
     }
-    if (!clip.Valid() || clip.Frames() == 0) {
-        error = "generated an empty sound";
-        return nullptr;
-    }
+    if (!clip.Valid() || clip.Frames() == 0) return Status::Failure("generated an empty sound");
     return std::make_shared<AudioClip>(std::move(clip));
 }
 
-std::shared_ptr<AudioClip> AudioClipLoader::Load(AssetStore& assets, const std::string& path,
-                                                 std::string& error) {
-    if (path.rfind(kGeneratedPrefix, 0) == 0) return Generate(path, error);
-    std::string full;
-    if (!assets.Resolve(path, full, error)) return nullptr;
+Result<std::shared_ptr<AudioClip>> AudioClipLoader::Load(AssetStore& assets,
+                                                         const std::string& path) {
+    if (path.rfind(kGeneratedPrefix, 0) == 0) return Generate(path);
+    Result<std::string> resolved = assets.Resolve(path);
+    if (!resolved) return resolved.AsStatus();
+    const std::string full = resolved.TakeValue();
     if (IsOggPath(path)) {
         OggReadResult ogg = OggVorbisReader::ReadFile(full);
-        if (!ogg.Ok()) {
-            error = ogg.error;
-            return nullptr;
-        }
+        if (!ogg.Ok()) return Status::Failure(ogg.error);
         return std::make_shared<AudioClip>(std::move(ogg.clip));
     }
     WavReadResult result = WavReader::ReadFile(full);
-    if (!result.Ok()) {
-        error = result.message.empty() ? WavErrorName(result.error) : result.message;
-        return nullptr;
-    }
+    if (!result.Ok())
+        return Status::Failure(result.message.empty() ? WavErrorName(result.error)
+                                                      : result.message);
     return std::make_shared<AudioClip>(std::move(result.clip));
 }
 

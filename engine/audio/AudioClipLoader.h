@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -16,10 +17,9 @@ class AudioClipLoader {
   public:
     static constexpr const char* kGeneratedPrefix = "gen:";
 
-    static std::shared_ptr<AudioClip> Load(AssetStore& assets, const std::string& path,
-                                           std::string& error);
-    // Null with a reason for a malformed name.
-    static std::shared_ptr<AudioClip> Generate(const std::string& spec, std::string& error);
+    static Result<std::shared_ptr<AudioClip>> Load(AssetStore& assets, const std::string& path);
+    // A failure with a reason for a malformed name.
+    static Result<std::shared_ptr<AudioClip>> Generate(const std::string& spec);
 };
 
 }  // namespace engine

@@ -44,47 +44,44 @@ bool AudioMixerAsset::GetFloat(const std::string& name, float& value) const {
     return runtime_.Get<AudioSystem>().GetFloat(name, value);
 }
 
-std::shared_ptr<AudioMixerAsset> AudioMixerAsset::Load(AssetStore& assets, const std::string& path,
-                                                       std::string& error) {
-    std::string text;
-    if (!assets.ReadText(path, text, error)) return nullptr;
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = "expected a JSON object";
-        return nullptr;
-    }
+Result<std::shared_ptr<AudioMixerAsset>> AudioMixerAsset::Load(AssetStore& assets,
+                                                               const std::string& path) {
+    Result<std::string> text = assets.ReadText(path);
+    if (!text) return text.AsStatus();
+    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return Status::Failure("expected a JSON object");
     // Everything is checked before the mixer changes, so a bad file changes nothing.
     std::vector<GroupDecl> groups;
     std::vector<ParamDecl> params;
     if (auto it = doc.find("groups"); it != doc.end()) {
-        if (!it->is_array()) return error = "\"groups\" must be an array", nullptr;
+        if (!it->is_array()) return Status::Failure("\"groups\" must be an array");
         for (const auto& g : *it) {
             GroupDecl d{"", "Master"};
             if (!g.is_object() || !ReadString(g, "name", d.name, true) ||
                 !ReadString(g, "parent", d.parent, false))
-                return error = "each group needs a \"name\" (and may name a \"parent\")", nullptr;
+                return Status::Failure("each group needs a \"name\" (and may name a \"parent\")");
             groups.push_back(d);
         }
     }
     if (auto it = doc.find("exposed"); it != doc.end()) {
-        if (!it->is_array()) return error = "\"exposed\" must be an array", nullptr;
+        if (!it->is_array()) return Status::Failure("\"exposed\" must be an array");
         for (const auto& p : *it) {
             ParamDecl d{"", "Master", MixerGroupProperty::Volume, 1.0f};
             std::string property;
             if (!p.is_object() || !ReadString(p, "name", d.name, true) ||
                 !ReadString(p, "group", d.group, false) ||
                 !ReadString(p, "property", property, true))
-                return error = "each exposed parameter needs \"name\" and \"property\"", nullptr;
+                return Status::Failure("each exposed parameter needs \"name\" and \"property\"");
             if (property == "volume")
                 d.property = MixerGroupProperty::Volume;
             else if (property == "pitch")
                 d.property = MixerGroupProperty::Pitch;
             else
-                return error = "property of '" + d.name + "' must be \"volume\" or \"pitch\"",
-                       nullptr;
+                return Status::Failure("property of '" + d.name +
+                                       "' must be \"volume\" or \"pitch\"");
             if (auto v = p.find("default"); v != p.end()) {
                 if (!v->is_number() || !std::isfinite(v->get<double>()))
-                    return error = "default of '" + d.name + "' must be a number", nullptr;
+                    return Status::Failure("default of '" + d.name + "' must be a number");
                 d.value = v->get<float>();
             }
             params.push_back(d);
@@ -95,14 +92,14 @@ std::shared_ptr<AudioMixerAsset> AudioMixerAsset::Load(AssetStore& assets, const
         if (mixer.FindGroup(g.name) >= 0) continue;
         const int parent = mixer.FindGroup(g.parent);
         if (parent < 0 || mixer.AddGroup(g.name, parent) < 0)
-            return error = "group '" + g.name + "': unknown parent '" + g.parent + "'", nullptr;
+            return Status::Failure("group '" + g.name + "': unknown parent '" + g.parent + "'");
     }
     for (const ParamDecl& p : params) {
         float current = 0.0f;
         if (mixer.GetFloat(p.name, current)) continue;
         const int group = mixer.FindGroup(p.group);
         if (group < 0 || !mixer.ExposeParameter(p.name, group, p.property, p.value))
-            return error = "parameter '" + p.name + "': unknown group '" + p.group + "'", nullptr;
+            return Status::Failure("parameter '" + p.name + "': unknown group '" + p.group + "'");
     }
     return std::make_shared<AudioMixerAsset>(assets.GetRuntime(), path);
 }

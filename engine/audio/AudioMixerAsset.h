@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 class AssetStore;
@@ -24,8 +26,8 @@ class AudioMixerAsset {
     AudioMixer& Mixer() const;
 
     // Loader: any path whose file holds the declaration above (an empty object is fine).
-    static std::shared_ptr<AudioMixerAsset> Load(AssetStore& assets, const std::string& path,
-                                                 std::string& error);
+    static Result<std::shared_ptr<AudioMixerAsset>> Load(AssetStore& assets,
+                                                         const std::string& path);
 
   private:
     Runtime& runtime_;

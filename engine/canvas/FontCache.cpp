@@ -20,11 +20,14 @@ std::shared_ptr<const Font> FontCache::Get(const std::string& path, int pixelSiz
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (failed_.count(key)) return nullptr;
     std::string file = Font::kDefaultPath;
-    std::string error;
-    if (!path.empty() && !runtime_.Assets().Resolve(path, file, error)) {
-        failed_.insert(key);
-        runtime_.GetLog().Error("font '" + path + "': " + error);
-        return nullptr;
+    if (!path.empty()) {
+        Result<std::string> full = runtime_.Assets().Resolve(path);
+        if (!full) {
+            failed_.insert(key);
+            runtime_.GetLog().Error("font '" + path + "': " + full.Error());
+            return nullptr;
+        }
+        file = full.TakeValue();
     }
     auto loaded = Font::Load(file, static_cast<float>(pixelSize));
     if (!loaded) {

@@ -89,27 +89,25 @@ void UiEvent::Invoke(const Component& owner, const CallArg& value, bool shareVal
     for (const Listener& l : listeners) l.fn(value);
 }
 
-bool FieldTraits<UiEvent>::FromJson(UiEvent& f, const nlohmann::json& j, LoadContext& ctx,
-                                    std::string& e) {
-    if (!j.is_array()) return e = "expected an array of bindings", false;
+Status FieldTraits<UiEvent>::FromJson(UiEvent& f, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_array()) return Status::Failure("expected an array of bindings");
     std::vector<UiBinding> out;
     for (size_t i = 0; i < j.size(); ++i) {
         const nlohmann::json& b = j[i];
-        std::string at = "binding " + std::to_string(i) + ": ";
-        if (!b.is_object()) return e = at + "expected an object", false;
+        const std::string at = "binding " + std::to_string(i);
+        auto fail = [&](const std::string& why) { return Status::Failure(at + ": " + why); };
+        if (!b.is_object()) return fail("expected an object");
         UiBinding binding;
         if (b.contains("target")) {
-            SceneObject* o = nullptr;
-            std::string why;
-            if (!ctx.ResolveObject(b["target"], o, why)) return e = at + "target: " + why, false;
-            binding.target = Ref<SceneObject>(o);
+            Result<SceneObject*> o = ctx.ResolveObject(b["target"]);
+            if (!o) return fail("target: " + o.Error());
+            binding.target = Ref<SceneObject>(*o);
         }
         if (!b.contains("method") || !b["method"].is_string())
-            return e = at + "needs a \"method\" string", false;
+            return fail("needs a \"method\" string");
         binding.method = b["method"].get<std::string>();
         if (b.contains("component")) {
-            if (!b["component"].is_string())
-                return e = at + "\"component\" must be a string", false;
+            if (!b["component"].is_string()) return fail("\"component\" must be a string");
             binding.component = b["component"].get<std::string>();
         }
         if (b.contains("arg")) {
@@ -123,18 +121,17 @@ bool FieldTraits<UiEvent>::FromJson(UiEvent& f, const nlohmann::json& j, LoadCon
             } else if (a.is_string()) {
                 binding.arg = CallArg(a.get<std::string>());
             } else if (a.is_object()) {
-                SceneObject* o = nullptr;
-                std::string why;
-                if (!ctx.ResolveObject(a, o, why)) return e = at + "arg: " + why, false;
-                binding.arg = CallArg(Ref<SceneObject>(o));
+                Result<SceneObject*> o = ctx.ResolveObject(a);
+                if (!o) return fail("arg: " + o.Error());
+                binding.arg = CallArg(Ref<SceneObject>(*o));
             } else if (!a.is_null()) {
-                return e = at + "\"arg\" must be a number, string, true/false or an object", false;
+                return fail("\"arg\" must be a number, string, true/false or an object");
             }
         }
         out.push_back(std::move(binding));
     }
     f.bindings = std::move(out);
-    return true;
+    return {};
 }
 
 }  // namespace engine

@@ -54,7 +54,7 @@ class UiEvent {
 // where an argument is a number, string, true/false or {"object": id}.
 template <>
 struct FieldTraits<UiEvent> : OpaqueFieldTraits {
-    static bool FromJson(UiEvent& f, const nlohmann::json& j, LoadContext& ctx, std::string& e);
+    static Status FromJson(UiEvent& f, const nlohmann::json& j, LoadContext& ctx);
 };
 
 }  // namespace engine

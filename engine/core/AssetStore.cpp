@@ -12,44 +12,30 @@ namespace engine {
 AssetStore::AssetStore(Runtime& runtime, std::string root)
     : runtime_(runtime), root_(std::move(root)) {}
 
-bool AssetStore::Resolve(std::string_view path, std::string& full, std::string& error) const {
+Result<std::string> AssetStore::Resolve(std::string_view path) const {
     std::filesystem::path p{std::string(path)};
-    if (path.empty() || p.is_absolute()) {
-        error = "asset path must be relative";
-        return false;
-    }
+    if (path.empty() || p.is_absolute()) return Status::Failure("asset path must be relative");
     for (const auto& part : p)
-        if (part == "..") {
-            error = "asset path must not leave the assets folder";
-            return false;
-        }
-    full = (std::filesystem::path(root_) / p).string();
-    return true;
+        if (part == "..") return Status::Failure("asset path must not leave the assets folder");
+    return (std::filesystem::path(root_) / p).string();
 }
 
 bool AssetStore::Exists(std::string_view path) const {
-    std::string full, error;
-    if (!Resolve(path, full, error)) return false;
+    Result<std::string> full = Resolve(path);
+    if (!full) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(full, ec);
+    return std::filesystem::is_regular_file(*full, ec);
 }
 
-bool AssetStore::ReadText(std::string_view path, std::string& out, std::string& error) const {
-    std::string full;
-    if (!Resolve(path, full, error)) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + full;
-        return false;
-    }
+Result<std::string> AssetStore::ReadText(std::string_view path) const {
+    Result<std::string> full = Resolve(path);
+    if (!full) return full;
+    std::ifstream in(*full, std::ios::binary);
+    if (!in) return Status::Failure("cannot open " + *full);
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + full;
-        return false;
-    }
-    out = ss.str();
-    return true;
+    if (in.bad()) return Status::Failure("cannot read " + *full);
+    return ss.str();
 }
 
 std::string AssetStore::Key(std::type_index type, const std::string& path) {
@@ -62,24 +48,23 @@ void AssetStore::RegisterContainer(const std::string& extension, ContainerReader
     containers_[ext] = std::move(reader);
 }
 
-bool AssetStore::ReadContainer(const std::string& file, std::string& error) {
-    if (auto it = containersRead_.find(file); it != containersRead_.end()) {
-        error = it->second;
-        return error.empty();
-    }
+Status AssetStore::ReadContainer(const std::string& file) {
+    if (auto it = containersRead_.find(file); it != containersRead_.end()) return it->second;
     std::string ext = std::filesystem::path(file).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto reader = containers_.find(ext);
+    Status read;
     if (reader == containers_.end()) {
-        error = "no reader for " +
-                (ext.empty() ? std::string("files without an extension") : "'" + ext + "' files");
+        read = Status::Failure("no reader for " + (ext.empty()
+                                                       ? std::string("files without an extension")
+                                                       : "'" + ext + "' files"));
     } else {
         // Marked first, so a part that names its own file cannot loop.
-        containersRead_[file] = "read while being read";
-        if (!reader->second(*this, file, error) && error.empty()) error = "not read";
+        containersRead_[file] = Status::Failure("read while being read");
+        read = reader->second(*this, file);
     }
-    containersRead_[file] = error;
-    return error.empty();
+    containersRead_[file] = read;
+    return read;
 }
 
 std::shared_ptr<void> AssetStore::LoadErased(std::type_index type, const std::string& path) {
@@ -91,16 +76,20 @@ std::shared_ptr<void> AssetStore::LoadErased(std::type_index type, const std::st
     auto loader = loaders_.find(type);
     if (size_t hash = path.find('#'); hash != std::string::npos) {
         const std::string file = path.substr(0, hash);
-        if (!ReadContainer(file, error)) {
+        if (Status read = ReadContainer(file); !read) {
+            error = read.Error();
         } else if (auto it = cache_.find(key); it != cache_.end()) {
             return it->second;
         } else {
             error = file + " has no part '" + path.substr(hash + 1) + "' of this kind";
         }
-    } else if (loader == loaders_.end())
+    } else if (loader == loaders_.end()) {
         error = "no loader for this kind of asset";
-    else
-        asset = loader->second(*this, path, error);
+    } else if (Result<std::shared_ptr<void>> loaded = loader->second(*this, path); !loaded) {
+        error = loaded.Error();
+    } else {
+        asset = loaded.TakeValue();
+    }
     if (!asset) {
         failed_.insert(key);
         runtime_.GetLog().Error("asset '" + path + "': " + (error.empty() ? "not loaded" : error));

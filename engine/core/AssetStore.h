@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Result.h"
+#include "engine/core/Status.h"
+
 namespace engine {
 
 class Runtime;
@@ -18,12 +21,10 @@ class AssetStore {
   public:
     // A file that holds several assets ("models/a.gltf"): reading it Puts each part under
     // "file#part". Loading "file#part" of any type reads the file once first.
-    using ContainerReader =
-        std::function<bool(AssetStore&, const std::string& file, std::string& error)>;
+    using ContainerReader = std::function<Status(AssetStore&, const std::string& file)>;
 
     template <class T>
-    using Loader =
-        std::function<std::shared_ptr<T>(AssetStore&, const std::string& path, std::string& error)>;
+    using Loader = std::function<Result<std::shared_ptr<T>>(AssetStore&, const std::string& path)>;
 
     AssetStore(Runtime& runtime, std::string root);
 
@@ -31,16 +32,18 @@ class AssetStore {
     void SetRoot(std::string root) { root_ = std::move(root); }
     Runtime& GetRuntime() { return runtime_; }
 
-    // Joins a relative path to the root; false for absolute paths and ones that climb out.
-    bool Resolve(std::string_view path, std::string& full, std::string& error) const;
+    // Joins a relative path to the root; fails for absolute paths and ones that climb out.
+    Result<std::string> Resolve(std::string_view path) const;
     bool Exists(std::string_view path) const;
-    bool ReadText(std::string_view path, std::string& out, std::string& error) const;
+    Result<std::string> ReadText(std::string_view path) const;
 
     template <class T>
     void RegisterLoader(Loader<T> loader) {
-        loaders_[std::type_index(typeid(T))] = [loader](AssetStore& s, const std::string& p,
-                                                        std::string& e) {
-            return std::static_pointer_cast<void>(loader(s, p, e));
+        loaders_[std::type_index(typeid(T))] =
+            [loader](AssetStore& s, const std::string& p) -> Result<std::shared_ptr<void>> {
+            Result<std::shared_ptr<T>> asset = loader(s, p);
+            if (!asset) return asset.AsStatus();
+            return std::static_pointer_cast<void>(asset.TakeValue());
         };
     }
     template <class T>
@@ -72,10 +75,10 @@ class AssetStore {
 
   private:
     using ErasedLoader =
-        std::function<std::shared_ptr<void>(AssetStore&, const std::string&, std::string&)>;
+        std::function<Result<std::shared_ptr<void>>(AssetStore&, const std::string&)>;
     static std::string Key(std::type_index type, const std::string& path);
     std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path);
-    bool ReadContainer(const std::string& file, std::string& error);
+    Status ReadContainer(const std::string& file);
 
     Runtime& runtime_;
     std::string root_;
@@ -83,8 +86,8 @@ class AssetStore {
     std::unordered_map<std::string, std::shared_ptr<void>> cache_;
     std::unordered_set<std::string> failed_;
     std::unordered_map<std::string, ContainerReader> containers_;
-    // File -> why reading it failed ("" when it was read).
-    std::unordered_map<std::string, std::string> containersRead_;
+    // File -> how reading it went.
+    std::unordered_map<std::string, Status> containersRead_;
 };
 
 }  // namespace engine

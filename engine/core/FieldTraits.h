@@ -11,14 +11,16 @@
 #include "engine/core/LoadContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Result.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Status.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
 
-// How a field type is read from scene data and, for plain values, read and written by clips.
-// Other modules specialise it for their own field types.
+// How a field type is read from scene data (FromJson: a failure says what was expected) and, for
+// plain values, read and written by clips. Other modules specialise it for their own field types.
 template <class F, class Enable = void>
 struct FieldTraits;
 
@@ -35,16 +37,19 @@ struct OpaqueFieldTraits {
     }
 };
 
-bool ReadJsonFloat(const nlohmann::json& j, float& out, std::string& error);
-bool ReadJsonFloats(const nlohmann::json& j, float* out, int minCount, int maxCount,
-                    std::string& error);
-bool ReadJsonQuat(const nlohmann::json& j, Quat& out, std::string& error);
+Result<float> ReadJsonFloat(const nlohmann::json& j);
+// Fills out[0..j.size()).
+Status ReadJsonFloats(const nlohmann::json& j, float* out, int minCount, int maxCount);
+Result<Quat> ReadJsonQuat(const nlohmann::json& j);
 
 template <>
 struct FieldTraits<float> {
     static constexpr FieldKind kind = FieldKind::Float;
-    static bool FromJson(float& f, const nlohmann::json& j, LoadContext&, std::string& e) {
-        return ReadJsonFloat(j, f, e);
+    static Status FromJson(float& f, const nlohmann::json& j, LoadContext&) {
+        Result<float> v = ReadJsonFloat(j);
+        if (!v) return v.AsStatus();
+        f = *v;
+        return {};
     }
     static FieldValue ToValue(const float& f) { return f; }
     static bool FromValue(float& f, const FieldValue& v) {
@@ -57,10 +62,10 @@ struct FieldTraits<float> {
 template <>
 struct FieldTraits<int> {
     static constexpr FieldKind kind = FieldKind::Int;
-    static bool FromJson(int& f, const nlohmann::json& j, LoadContext&, std::string& e) {
-        if (!j.is_number_integer()) return e = "expected a whole number", false;
+    static Status FromJson(int& f, const nlohmann::json& j, LoadContext&) {
+        if (!j.is_number_integer()) return Status::Failure("expected a whole number");
         f = j.get<int>();
-        return true;
+        return {};
     }
     static FieldValue ToValue(const int& f) { return f; }
     static bool FromValue(int& f, const FieldValue& v) {
@@ -73,10 +78,10 @@ struct FieldTraits<int> {
 template <>
 struct FieldTraits<bool> {
     static constexpr FieldKind kind = FieldKind::Bool;
-    static bool FromJson(bool& f, const nlohmann::json& j, LoadContext&, std::string& e) {
-        if (!j.is_boolean()) return e = "expected true or false", false;
+    static Status FromJson(bool& f, const nlohmann::json& j, LoadContext&) {
+        if (!j.is_boolean()) return Status::Failure("expected true or false");
         f = j.get<bool>();
-        return true;
+        return {};
     }
     static FieldValue ToValue(const bool& f) { return f; }
     static bool FromValue(bool& f, const FieldValue& v) {
@@ -89,10 +94,10 @@ struct FieldTraits<bool> {
 template <>
 struct FieldTraits<std::string> {
     static constexpr FieldKind kind = FieldKind::String;
-    static bool FromJson(std::string& f, const nlohmann::json& j, LoadContext&, std::string& e) {
-        if (!j.is_string()) return e = "expected a string", false;
+    static Status FromJson(std::string& f, const nlohmann::json& j, LoadContext&) {
+        if (!j.is_string()) return Status::Failure("expected a string");
         f = j.get<std::string>();
-        return true;
+        return {};
     }
     static FieldValue ToValue(const std::string& f) { return f; }
     static bool FromValue(std::string& f, const FieldValue& v) {
@@ -104,13 +109,13 @@ struct FieldTraits<std::string> {
 template <int N, class V, FieldKind K>
 struct VectorFieldTraits {
     static constexpr FieldKind kind = K;
-    static bool FromJson(V& f, const nlohmann::json& j, LoadContext&, std::string& e) {
+    static Status FromJson(V& f, const nlohmann::json& j, LoadContext&) {
         float tmp[4] = {0, 0, 0, 1};
         // Colours may leave out alpha.
         int minCount = (N == 4) ? 3 : N;
-        if (!ReadJsonFloats(j, tmp, minCount, N, e)) return false;
+        if (Status read = ReadJsonFloats(j, tmp, minCount, N); !read) return read;
         for (int i = 0; i < N; ++i) f[i] = tmp[i];
-        return true;
+        return {};
     }
     static FieldValue ToValue(const V& f) { return f; }
     static bool FromValue(V& f, const FieldValue& v) {
@@ -129,8 +134,11 @@ struct FieldTraits<Vec4> : VectorFieldTraits<4, Vec4, FieldKind::Vec4> {};
 template <>
 struct FieldTraits<Quat> {
     static constexpr FieldKind kind = FieldKind::Quat;
-    static bool FromJson(Quat& f, const nlohmann::json& j, LoadContext&, std::string& e) {
-        return ReadJsonQuat(j, f, e);
+    static Status FromJson(Quat& f, const nlohmann::json& j, LoadContext&) {
+        Result<Quat> q = ReadJsonQuat(j);
+        if (!q) return q.AsStatus();
+        f = *q;
+        return {};
     }
     static FieldValue ToValue(const Quat& f) { return f; }
     static bool FromValue(Quat& f, const FieldValue& v) {
@@ -142,7 +150,7 @@ struct FieldTraits<Quat> {
 template <>
 struct FieldTraits<LayerMask> : OpaqueFieldTraits {
     static constexpr FieldKind kind = FieldKind::Int;
-    static bool FromJson(LayerMask& f, const nlohmann::json& j, LoadContext&, std::string& e);
+    static Status FromJson(LayerMask& f, const nlohmann::json& j, LoadContext&);
     static FieldValue ToValue(const LayerMask& f) { return static_cast<int>(f.value); }
     static bool FromValue(LayerMask& f, const FieldValue& v) {
         if (auto* p = std::get_if<int>(&v)) return f.value = static_cast<uint32_t>(*p), true;
@@ -153,10 +161,10 @@ struct FieldTraits<LayerMask> : OpaqueFieldTraits {
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldKind kind = FieldKind::Int;
-    static bool FromJson(E& f, const nlohmann::json& j, LoadContext&, std::string& e) {
-        if (!j.is_number_integer()) return e = "expected a whole number", false;
+    static Status FromJson(E& f, const nlohmann::json& j, LoadContext&) {
+        if (!j.is_number_integer()) return Status::Failure("expected a whole number");
         f = static_cast<E>(j.get<int>());
-        return true;
+        return {};
     }
     static FieldValue ToValue(const E& f) { return static_cast<int>(f); }
     static bool FromValue(E& f, const FieldValue& v) {
@@ -167,52 +175,46 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <>
 struct FieldTraits<Ref<SceneObject>> : OpaqueFieldTraits {
-    static bool FromJson(Ref<SceneObject>& f, const nlohmann::json& j, LoadContext& ctx,
-                         std::string& e) {
-        SceneObject* o = nullptr;
-        if (!ctx.ResolveObject(j, o, e)) return false;
-        f = Ref<SceneObject>(o);
-        return true;
+    static Status FromJson(Ref<SceneObject>& f, const nlohmann::json& j, LoadContext& ctx) {
+        Result<SceneObject*> o = ctx.ResolveObject(j);
+        if (!o) return o.AsStatus();
+        f = Ref<SceneObject>(*o);
+        return {};
     }
 };
 
 template <class T>
 struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> : OpaqueFieldTraits {
-    static bool FromJson(Ref<T>& f, const nlohmann::json& j, LoadContext& ctx, std::string& e) {
-        Component* c = nullptr;
+    static Status FromJson(Ref<T>& f, const nlohmann::json& j, LoadContext& ctx) {
         auto pick = +[](Component* x) { return dynamic_cast<T*>(x) != nullptr; };
-        if (!ctx.ResolveComponent(j, c, pick, e)) return false;
-        f = Ref<T>(dynamic_cast<T*>(c));
-        return true;
+        Result<Component*> c = ctx.ResolveComponent(j, pick);
+        if (!c) return c.AsStatus();
+        f = Ref<T>(dynamic_cast<T*>(*c));
+        return {};
     }
 };
 
 // Assets by path; a missing asset logs one line and leaves the field empty.
 template <class A>
 struct FieldTraits<std::shared_ptr<A>> : OpaqueFieldTraits {
-    static bool FromJson(std::shared_ptr<A>& f, const nlohmann::json& j, LoadContext& ctx,
-                         std::string& e) {
-        std::string path;
-        if (!ctx.AssetPath(j, path, e)) return false;
-        f = path.empty() ? nullptr : ctx.runtime.Assets().template Load<A>(path);
-        return true;
+    static Status FromJson(std::shared_ptr<A>& f, const nlohmann::json& j, LoadContext& ctx) {
+        Result<std::string> path = ctx.AssetPath(j);
+        if (!path) return path.AsStatus();
+        f = path->empty() ? nullptr : ctx.runtime.Assets().template Load<A>(*path);
+        return {};
     }
 };
 
 template <class X>
 struct FieldTraits<std::vector<X>> : OpaqueFieldTraits {
-    static bool FromJson(std::vector<X>& f, const nlohmann::json& j, LoadContext& ctx,
-                         std::string& e) {
-        if (!j.is_array()) return e = "expected an array", false;
+    static Status FromJson(std::vector<X>& f, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array()) return Status::Failure("expected an array");
         std::vector<X> out(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!FieldTraits<X>::FromJson(out[i], j[i], ctx, e)) {
-                e = "element " + std::to_string(i) + ": " + e;
-                return false;
-            }
-        }
+        for (size_t i = 0; i < j.size(); ++i)
+            if (Status read = FieldTraits<X>::FromJson(out[i], j[i], ctx); !read)
+                return read.WithContext("element " + std::to_string(i));
         f = std::move(out);
-        return true;
+        return {};
     }
 };
 

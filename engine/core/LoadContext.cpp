@@ -16,81 +16,52 @@ bool ReadId(const nlohmann::json& v, int64_t& out) {
 
 }  // namespace
 
-bool LoadContext::ResolveObject(const nlohmann::json& ref, SceneObject*& out,
-                                std::string& error) const {
-    out = nullptr;
-    if (ref.is_null()) return true;
+Result<SceneObject*> LoadContext::ResolveObject(const nlohmann::json& ref) const {
+    if (ref.is_null()) return static_cast<SceneObject*>(nullptr);
     int64_t id = 0;
-    if (!ref.is_object() || !ref.contains("object") || !ReadId(ref["object"], id)) {
-        error = "expected {\"object\": id} or null";
-        return false;
-    }
+    if (!ref.is_object() || !ref.contains("object") || !ReadId(ref["object"], id))
+        return Status::Failure("expected {\"object\": id} or null");
     auto it = objects.find(id);
-    if (it == objects.end()) {
-        error = "no object with id " + std::to_string(id) + " in this file";
-        return false;
-    }
-    out = it->second;
-    return true;
+    if (it == objects.end())
+        return Status::Failure("no object with id " + std::to_string(id) + " in this file");
+    return it->second;
 }
 
-bool LoadContext::ResolveComponent(const nlohmann::json& ref, Component*& out,
-                                   bool (*pick)(Component*), std::string& error) const {
-    out = nullptr;
-    if (ref.is_null()) return true;
-    if (!ref.is_object()) {
-        error = "expected a reference object or null";
-        return false;
-    }
+Result<Component*> LoadContext::ResolveComponent(const nlohmann::json& ref,
+                                                 bool (*pick)(Component*)) const {
+    if (ref.is_null()) return static_cast<Component*>(nullptr);
+    if (!ref.is_object()) return Status::Failure("expected a reference object or null");
     int64_t id = 0;
     std::string typeName;
     if (ref.contains("component")) {
-        if (!ReadId(ref["component"], id)) {
-            error = "\"component\" must be an object id";
-            return false;
-        }
+        if (!ReadId(ref["component"], id))
+            return Status::Failure("\"component\" must be an object id");
         if (ref.contains("type")) {
-            if (!ref["type"].is_string()) {
-                error = "\"type\" must be a string";
-                return false;
-            }
+            if (!ref["type"].is_string()) return Status::Failure("\"type\" must be a string");
             typeName = ref["type"].get<std::string>();
         }
     } else if (ref.contains("object")) {
-        if (!ReadId(ref["object"], id)) {
-            error = "\"object\" must be an object id";
-            return false;
-        }
+        if (!ReadId(ref["object"], id)) return Status::Failure("\"object\" must be an object id");
     } else {
-        error = "expected {\"object\": id} or {\"component\": id, \"type\": name}";
-        return false;
+        return Status::Failure("expected {\"object\": id} or {\"component\": id, \"type\": name}");
     }
     auto it = objects.find(id);
-    if (it == objects.end()) {
-        error = "no object with id " + std::to_string(id) + " in this file";
-        return false;
-    }
+    if (it == objects.end())
+        return Status::Failure("no object with id " + std::to_string(id) + " in this file");
     for (const auto& c : it->second->Components()) {
         if (!typeName.empty() && c->TypeName() != typeName) continue;
-        if (pick(c.get())) {
-            out = c.get();
-            return true;
-        }
+        if (pick(c.get())) return c.get();
     }
-    error = "object " + std::to_string(id) + " '" + it->second->Name() + "' has no " +
-            (typeName.empty() ? std::string("component of the field's type") : typeName);
-    return false;
+    return Status::Failure(
+        "object " + std::to_string(id) + " '" + it->second->Name() + "' has no " +
+        (typeName.empty() ? std::string("component of the field's type") : typeName));
 }
 
-bool LoadContext::AssetPath(const nlohmann::json& ref, std::string& out, std::string& error) const {
-    out.clear();
-    if (ref.is_null()) return true;
-    if (ref.is_object() && ref.contains("asset") && ref["asset"].is_string()) {
-        out = ref["asset"].get<std::string>();
-        return true;
-    }
-    error = "expected {\"asset\": \"path\"} or null";
-    return false;
+Result<std::string> LoadContext::AssetPath(const nlohmann::json& ref) const {
+    if (ref.is_null()) return std::string();
+    if (ref.is_object() && ref.contains("asset") && ref["asset"].is_string())
+        return ref["asset"].get<std::string>();
+    return Status::Failure("expected {\"asset\": \"path\"} or null");
 }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 class Runtime;
@@ -24,14 +26,13 @@ class LoadContext {
     std::string file;
     std::unordered_map<int64_t, SceneObject*> objects;
 
-    // {"object": id} or null. False with a message on anything else.
-    bool ResolveObject(const nlohmann::json& ref, SceneObject*& out, std::string& error) const;
+    // {"object": id} or null (a null object). A failure on anything else.
+    Result<SceneObject*> ResolveObject(const nlohmann::json& ref) const;
     // {"object": id} (the first component of the wanted kind) or {"component": id, "type": name};
     // `pick` filters by C++ type.
-    bool ResolveComponent(const nlohmann::json& ref, Component*& out, bool (*pick)(Component*),
-                          std::string& error) const;
-    // {"asset": "path"} or null; the path as written.
-    bool AssetPath(const nlohmann::json& ref, std::string& out, std::string& error) const;
+    Result<Component*> ResolveComponent(const nlohmann::json& ref, bool (*pick)(Component*)) const;
+    // {"asset": "path"} or null (an empty path); the path as written.
+    Result<std::string> AssetPath(const nlohmann::json& ref) const;
 };
 
 }  // namespace engine

@@ -21,9 +21,9 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
     for (const char* ext : {".txt", ".json"}) {
         std::string assetPath = AssetPath(path, ext);
         if (!runtime_.Assets().Exists(assetPath)) continue;
-        std::string text, error;
-        if (runtime_.Assets().ReadText(assetPath, text, error)) return text;
-        runtime_.GetLog().Error("resource '" + std::string(path) + "': " + error);
+        Result<std::string> text = runtime_.Assets().ReadText(assetPath);
+        if (text) return text.TakeValue();
+        runtime_.GetLog().Error("resource '" + std::string(path) + "': " + text.Error());
         return std::nullopt;
     }
     return std::nullopt;

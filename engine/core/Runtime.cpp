@@ -56,10 +56,7 @@ Runtime::Runtime(RuntimeOptions options, ModuleList modules)
     sequences_ = std::make_unique<SequenceRunner>(*this);
     delayed_ = std::make_unique<DelayedCalls>(*this);
     assets_ = std::make_unique<AssetStore>(*this, DefaultAssetsDir(options_.assetsDir));
-    assets_->RegisterLoader<Template>(
-        [](AssetStore& store, const std::string& path, std::string& error) {
-            return SceneLoader::LoadTemplate(store, path, error);
-        });
+    assets_->RegisterLoader<Template>(&SceneLoader::LoadTemplate);
     for (const auto& m : modules_) m->RegisterLoaders(*assets_);
     resources_ = std::make_unique<Resources>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);

@@ -22,47 +22,38 @@ const char* TransformAlias(const std::string& key) {
     return nullptr;
 }
 
-bool SetFields(Component& component, const TypeInfo& type, const nlohmann::json& fields,
-               LoadContext& ctx, const std::unordered_set<std::string>& skip, std::string& error) {
-    if (!fields.is_object()) {
-        error = "fields must be an object";
-        return false;
-    }
+Status SetFields(Component& component, const TypeInfo& type, const nlohmann::json& fields,
+                 LoadContext& ctx, const std::unordered_set<std::string>& skip) {
+    if (!fields.is_object()) return Status::Failure("fields must be an object");
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         if (skip.count(it.key())) continue;
         std::string name = it.key();
         if (type.isTransform)
             if (const char* alias = TransformAlias(name)) name = alias;
         const FieldInfo* field = type.FindField(name);
-        if (!field) {
-            error = "field '" + it.key() + "': " + type.name + " has no such field";
-            return false;
-        }
-        std::string why;
-        if (!field->fromJson(component, it.value(), ctx, why)) {
-            error = "field '" + it.key() + "': " + why;
-            return false;
-        }
+        if (!field)
+            return Status::Failure("field '" + it.key() + "': " + type.name + " has no such field");
+        if (Status set = field->fromJson(component, it.value(), ctx); !set)
+            return set.WithContext("field '" + it.key() + "'");
     }
-    return true;
+    return {};
 }
 
 // Adds the component an entry of a "components" array names, with its enabled flag; its fields
 // come later, once every object of the file exists.
-Component* MakeComponent(Runtime& runtime, SceneObject& owner, const nlohmann::json& c,
-                         std::string& error) {
+Result<Component*> MakeComponent(Runtime& runtime, SceneObject& owner, const nlohmann::json& c) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-        return error = "each component needs a \"type\" string", nullptr;
+        return Status::Failure("each component needs a \"type\" string");
     const std::string typeName = c["type"].get<std::string>();
     const TypeInfo* type = runtime.Types().Find(typeName);
-    if (!type) return error = "unknown component type '" + typeName + "'", nullptr;
+    if (!type) return Status::Failure("unknown component type '" + typeName + "'");
     if (type->isTransform)
-        return error = "component " + typeName + ": transforms go under \"transform\"", nullptr;
+        return Status::Failure("component " + typeName + ": transforms go under \"transform\"");
     Component* made = owner.AddComponent(*type);
-    if (!made) return error = "component " + typeName + " cannot be made", nullptr;
+    if (!made) return Status::Failure("component " + typeName + " cannot be made");
     if (c.contains("enabled")) {
         if (!c["enabled"].is_boolean())
-            return error = "component " + typeName + ": \"enabled\" must be true or false", nullptr;
+            return Status::Failure("component " + typeName + ": \"enabled\" must be true or false");
         made->SetEnabled(c["enabled"].get<bool>());
     }
     return made;
@@ -71,28 +62,29 @@ Component* MakeComponent(Runtime& runtime, SceneObject& owner, const nlohmann::j
 // Components on the objects of a placed model, each found by its path below the object that
 // places it ("modelParts": [{"path": "Hips/Neck", "components": [...]}]); their fields may name
 // the placing file's objects.
-bool AddModelParts(Runtime& runtime, SceneObject& holder, const nlohmann::json& parts,
-                   LoadContext& ctx, std::string& error) {
-    if (!parts.is_array()) return error = "\"modelParts\" must be an array", false;
+Status AddModelParts(Runtime& runtime, SceneObject& holder, const nlohmann::json& parts,
+                     LoadContext& ctx) {
+    if (!parts.is_array()) return Status::Failure("\"modelParts\" must be an array");
     for (size_t k = 0; k < parts.size(); ++k) {
         const nlohmann::json& p = parts[k];
-        const std::string label = "model part " + std::to_string(k) + ": ";
+        const std::string label = "model part " + std::to_string(k);
+        auto fail = [&](const std::string& why) { return Status::Failure(label + ": " + why); };
         if (!p.is_object() || !p.contains("path") || !p["path"].is_string())
-            return error = label + "needs a \"path\" string", false;
+            return fail("needs a \"path\" string");
         const std::string path = p["path"].get<std::string>();
         SceneObject* node = path.empty() ? nullptr : holder.Find(path);
-        if (!node) return error = label + "the model has no object '" + path + "'", false;
+        if (!node) return fail("the model has no object '" + path + "'");
         if (!p.contains("components") || !p["components"].is_array())
-            return error = label + "needs a \"components\" array", false;
+            return fail("needs a \"components\" array");
         for (const auto& c : p["components"]) {
-            std::string why;
-            Component* made = MakeComponent(runtime, *node, c, why);
-            if (!made) return error = label + why, false;
-            if (c.contains("fields") && !SetFields(*made, *made->Type(), c["fields"], ctx, {}, why))
-                return error = label + "component " + made->Type()->name + ": " + why, false;
+            Result<Component*> made = MakeComponent(runtime, *node, c);
+            if (!made) return made.AsStatus().WithContext(label);
+            if (!c.contains("fields")) continue;
+            if (Status set = SetFields(**made, *(*made)->Type(), c["fields"], ctx, {}); !set)
+                return set.WithContext(label + ": component " + (*made)->Type()->name);
         }
     }
-    return true;
+    return {};
 }
 
 std::string ObjectLabel(const nlohmann::json& entry, size_t index) {
@@ -108,12 +100,11 @@ std::string ObjectLabel(const nlohmann::json& entry, size_t index) {
 
 }  // namespace
 
-bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const std::string& file,
-                        Transform* parent, std::vector<SceneObject*>& made, std::string& error) {
+Status SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const std::string& file,
+                          Transform* parent, std::vector<SceneObject*>& made) {
     LoadContext ctx(runtime, file);
     auto fail = [&](const std::string& where, const std::string& why) {
-        error = file + ": " + where + (where.empty() ? "" : ": ") + why;
-        return false;
+        return Status::Failure(file + ": " + where + (where.empty() ? "" : ": ") + why);
     };
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
         return fail("", "expected an object with an \"objects\" array");
@@ -184,11 +175,9 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         if (!e.contains("components")) continue;
         if (!e["components"].is_array())
             return fail(ObjectLabel(e, i), "\"components\" must be an array");
-        for (const auto& c : e["components"]) {
-            std::string why;
-            if (!MakeComponent(runtime, *made[base + i], c, why))
-                return fail(ObjectLabel(e, i), why);
-        }
+        for (const auto& c : e["components"])
+            if (Result<Component*> added = MakeComponent(runtime, *made[base + i], c); !added)
+                return fail(ObjectLabel(e, i), added.Error());
     }
     // Pass 4: fields, now that every object and component exists.
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -196,9 +185,9 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         SceneObject* o = made[base + i];
         if (e.contains("transform")) {
             Transform& t = o->GetTransform();
-            std::string why;
-            if (t.Type() && !SetFields(t, *t.Type(), e["transform"], ctx, {"type"}, why))
-                return fail(ObjectLabel(e, i), "transform: " + why);
+            if (t.Type())
+                if (Status set = SetFields(t, *t.Type(), e["transform"], ctx, {"type"}); !set)
+                    return fail(ObjectLabel(e, i), "transform: " + set.Error());
         }
         if (!e.contains("components")) continue;
         // Components of the object in file order follow the transform.
@@ -207,9 +196,9 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         for (const auto& c : e["components"]) {
             Component& comp = *list[k++];
             if (!c.contains("fields")) continue;
-            std::string why;
-            if (!SetFields(comp, *comp.Type(), c["fields"], ctx, {}, why))
-                return fail(ObjectLabel(e, i), "component " + comp.Type()->name + ": " + why);
+            if (Status set = SetFields(comp, *comp.Type(), c["fields"], ctx, {}); !set)
+                return fail(ObjectLabel(e, i),
+                            "component " + comp.Type()->name + ": " + set.Error());
         }
     }
     // Pass 5: active flags (no hooks inside a batch).
@@ -235,25 +224,25 @@ bool SceneLoader::Build(Runtime& runtime, const nlohmann::json& document, const 
         const std::string model = e["model"].get<std::string>();
         auto tree = runtime.Assets().Load<Template>(model + "#scene");
         if (!tree) return fail(ObjectLabel(e, i), "model '" + model + "' did not load");
-        std::string why;
-        if (!Build(runtime, tree->Document(), model, &own[i]->GetTransform(), made, why))
-            return fail(ObjectLabel(e, i), why);
-        if (e.contains("modelParts") && !AddModelParts(runtime, *own[i], e["modelParts"], ctx, why))
-            return fail(ObjectLabel(e, i), why);
+        if (Status built = Build(runtime, tree->Document(), model, &own[i]->GetTransform(), made);
+            !built)
+            return fail(ObjectLabel(e, i), built.Error());
+        if (e.contains("modelParts"))
+            if (Status parts = AddModelParts(runtime, *own[i], e["modelParts"], ctx); !parts)
+                return fail(ObjectLabel(e, i), parts.Error());
     }
-    return true;
+    return {};
 }
 
 SceneObject* SceneLoader::Instantiate(Runtime& runtime, const nlohmann::json& document,
                                       const std::string& file, Transform* parent) {
     std::vector<SceneObject*> made;
-    std::string error;
     runtime.BeginBatch();
-    bool ok = Build(runtime, document, file, parent, made, error);
+    Status built = Build(runtime, document, file, parent, made);
     runtime.EndBatch();
-    if (!ok) {
+    if (!built) {
         runtime.DiscardLoaded(made);
-        runtime.GetLog().Error(error);
+        runtime.GetLog().Error(built.Error());
         return nullptr;
     }
     runtime.ActivateLoaded(made);
@@ -268,24 +257,20 @@ SceneObject* SceneLoader::Instantiate(Runtime& runtime, const Template& source, 
     return Instantiate(runtime, source.Document(), source.Path(), parent);
 }
 
-bool SceneLoader::ReadDocument(AssetStore& assets, const std::string& path,
-                               std::shared_ptr<nlohmann::json>& out, std::string& error) {
-    std::string text;
-    if (!assets.ReadText(path, text, error)) return false;
-    auto doc = std::make_shared<nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
-    if (doc->is_discarded()) {
-        error = "malformed JSON";
-        return false;
-    }
-    out = std::move(doc);
-    return true;
+Result<std::shared_ptr<nlohmann::json>> SceneLoader::ReadDocument(AssetStore& assets,
+                                                                  const std::string& path) {
+    Result<std::string> text = assets.ReadText(path);
+    if (!text) return text.AsStatus();
+    auto doc = std::make_shared<nlohmann::json>(nlohmann::json::parse(*text, nullptr, false));
+    if (doc->is_discarded()) return Status::Failure("malformed JSON");
+    return doc;
 }
 
-std::shared_ptr<Template> SceneLoader::LoadTemplate(AssetStore& assets, const std::string& path,
-                                                    std::string& error) {
-    std::shared_ptr<nlohmann::json> doc;
-    if (!ReadDocument(assets, path, doc, error)) return nullptr;
-    return std::make_shared<Template>(path, std::move(doc));
+Result<std::shared_ptr<Template>> SceneLoader::LoadTemplate(AssetStore& assets,
+                                                            const std::string& path) {
+    Result<std::shared_ptr<nlohmann::json>> doc = ReadDocument(assets, path);
+    if (!doc) return doc.AsStatus();
+    return std::make_shared<Template>(path, doc.TakeValue());
 }
 
 }  // namespace engine

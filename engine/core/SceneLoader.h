@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+#include "engine/core/Status.h"
+
 namespace engine {
 
 class Runtime;
@@ -19,18 +22,19 @@ class SceneLoader {
   public:
     // Makes the objects of a parsed document without sending hooks (the runtime must be in a
     // batch). Roots of the file go under `parent` when given.
-    static bool Build(Runtime& runtime, const nlohmann::json& document, const std::string& file,
-                      Transform* parent, std::vector<SceneObject*>& made, std::string& error);
+    // `made` holds what was made even on failure, for the caller to discard.
+    static Status Build(Runtime& runtime, const nlohmann::json& document, const std::string& file,
+                        Transform* parent, std::vector<SceneObject*>& made);
     // Build + hooks; logs the error. Returns the first root of the file, or null.
     static SceneObject* Instantiate(Runtime& runtime, const nlohmann::json& document,
                                     const std::string& file, Transform* parent = nullptr);
     static SceneObject* Instantiate(Runtime& runtime, const Template& source,
                                     Transform* parent = nullptr);
     // Reads and parses a file under the assets folder.
-    static bool ReadDocument(AssetStore& assets, const std::string& path,
-                             std::shared_ptr<nlohmann::json>& out, std::string& error);
-    static std::shared_ptr<Template> LoadTemplate(AssetStore& assets, const std::string& path,
-                                                  std::string& error);
+    static Result<std::shared_ptr<nlohmann::json>> ReadDocument(AssetStore& assets,
+                                                                const std::string& path);
+    static Result<std::shared_ptr<Template>> LoadTemplate(AssetStore& assets,
+                                                          const std::string& path);
 };
 
 }  // namespace engine

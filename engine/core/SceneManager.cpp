@@ -10,9 +10,10 @@
 namespace engine {
 
 Status SceneManager::LoadBuildList() {
-    std::shared_ptr<nlohmann::json> doc;
-    if (std::string error; !SceneLoader::ReadDocument(runtime_.Assets(), "build.json", doc, error))
-        return Status::Failure("build.json: " + error);
+    Result<std::shared_ptr<nlohmann::json>> read =
+        SceneLoader::ReadDocument(runtime_.Assets(), "build.json");
+    if (!read) return read.AsStatus().WithContext("build.json");
+    const std::shared_ptr<nlohmann::json> doc = read.TakeValue();
     if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
         return Status::Failure("build.json: expected {\"scenes\": [...]}");
     }
@@ -82,20 +83,20 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
         return false;
     }
     const BuildScene& scene = build_[buildIndex];
-    std::shared_ptr<nlohmann::json> doc;
-    std::string error;
-    if (!SceneLoader::ReadDocument(runtime_.Assets(), scene.path, doc, error)) {
-        runtime_.GetLog().Error("scene '" + scene.name + "' (" + scene.path + "): " + error);
+    Result<std::shared_ptr<nlohmann::json>> doc =
+        SceneLoader::ReadDocument(runtime_.Assets(), scene.path);
+    if (!doc) {
+        runtime_.GetLog().Error("scene '" + scene.name + "' (" + scene.path + "): " + doc.Error());
         return false;
     }
     // The new scene is made first, so bad data leaves the old one running.
     std::vector<SceneObject*> made;
     runtime_.BeginBatch();
-    bool ok = SceneLoader::Build(runtime_, *doc, scene.path, nullptr, made, error);
+    Status built = SceneLoader::Build(runtime_, **doc, scene.path, nullptr, made);
     runtime_.EndBatch();
-    if (!ok) {
+    if (!built) {
         runtime_.DiscardLoaded(made);
-        runtime_.GetLog().Error(error);
+        runtime_.GetLog().Error(built.Error());
         return false;
     }
     runtime_.DestroySceneObjects(made);

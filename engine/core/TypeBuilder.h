@@ -73,9 +73,8 @@ class TypeBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.kind = Traits::kind;
-        f.fromJson = [member](Component& c, const nlohmann::json& j, LoadContext& ctx,
-                              std::string& e) {
-            return Traits::FromJson(Self(c).*member, j, ctx, e);
+        f.fromJson = [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+            return Traits::FromJson(Self(c).*member, j, ctx);
         };
         if constexpr (Traits::kind != FieldKind::Other) {
             f.get = [member](const Component& c) {
@@ -98,12 +97,11 @@ class TypeBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.kind = Traits::kind;
-        f.fromJson = [setter](Component& c, const nlohmann::json& j, LoadContext& ctx,
-                              std::string& e) {
+        f.fromJson = [setter](Component& c, const nlohmann::json& j, LoadContext& ctx) {
             V v{};
-            if (!Traits::FromJson(v, j, ctx, e)) return false;
+            if (Status read = Traits::FromJson(v, j, ctx); !read) return read;
             (Self(c).*setter)(v);
-            return true;
+            return Status::Success();
         };
         if constexpr (Traits::kind != FieldKind::Other) {
             f.get = [getter](const Component& c) {

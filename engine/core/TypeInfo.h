@@ -12,6 +12,7 @@
 #include "engine/core/CallArg.h"
 #include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
+#include "engine/core/Status.h"
 
 namespace engine {
 
@@ -25,9 +26,8 @@ using FieldValue =
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Other;
-    // Sets the field from scene data; false with a message on bad data.
-    std::function<bool(Component&, const nlohmann::json&, LoadContext&, std::string& error)>
-        fromJson;
+    // Sets the field from scene data; a failure says what was wrong with it.
+    std::function<Status(Component&, const nlohmann::json&, LoadContext&)> fromJson;
     // Value access for clips and tools; empty for kinds that have no plain value.
     std::function<FieldValue(const Component&)> get;
     std::function<bool(Component&, const FieldValue&)> set;

@@ -112,7 +112,7 @@ class Reader {
     Reader(AssetStore& store, std::string file, const tinygltf::Model& model)
         : store_(store), file_(std::move(file)), m_(model) {}
 
-    bool Run(std::string& error);
+    Status Run();
 
   private:
     bool Fail(std::string why) {
@@ -608,26 +608,24 @@ bool Reader::Animations() {
     return true;
 }
 
-bool Reader::Run(std::string& error) {
+Status Reader::Run() {
     const bool ok = Textures() && Materials() && Meshes() && Skins() && Nodes() && Animations();
-    if (!ok) {
-        error = file_ + ": " + error_;
-        return false;
-    }
+    if (!ok) return Status::Failure(error_).WithContext(file_);
     for (auto& put : puts_) put();
     auto doc = std::make_shared<json>(json{{"objects", objects_}});
     store_.Put<Template>(Part("scene"), std::make_shared<Template>(file_, doc));
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool GltfImporter::Read(AssetStore& store, const std::string& file, std::string& error) {
-    std::string full;
-    if (!store.Resolve(file, full, error)) return false;
+Status GltfImporter::Read(AssetStore& store, const std::string& file) {
+    Result<std::string> resolved = store.Resolve(file);
+    if (!resolved) return resolved.AsStatus();
+    const std::string full = resolved.TakeValue();
     std::error_code ec;
     FileAccess access{fs::weakly_canonical(fs::path(store.Root()), ec)};
-    if (ec) return error = file + ": the assets folder cannot be read", false;
+    if (ec) return Status::Failure(file + ": the assets folder cannot be read");
 
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&DecodeImage, nullptr);
@@ -648,15 +646,14 @@ bool GltfImporter::Read(AssetStore& store, const std::string& file, std::string&
     if (!loaded) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
         std::replace(err.begin(), err.end(), '\n', ';');
-        error = file + ": " + (err.empty() ? std::string("not a glTF 2.0 file") : err);
-        return false;
+        return Status::Failure(file + ": " +
+                               (err.empty() ? std::string("not a glTF 2.0 file") : err));
     }
     try {
         Reader reader(store, file, model);
-        return reader.Run(error);
+        return reader.Run();
     } catch (const std::exception& e) {
-        error = file + ": " + e.what();
-        return false;
+        return Status::Failure(file + ": " + e.what());
     }
 }
 

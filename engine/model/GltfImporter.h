@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Status.h"
+
 namespace engine {
 
 class AssetStore;
@@ -14,10 +16,10 @@ class AssetStore;
 //   "#anim/<name>"  each animation as a clip whose curves name the nodes by path from the
 //                   object that places the model, so the ride's clip players play it
 // glTF is right-handed and the engine left-handed: x is mirrored on the way in.
-// On bad data nothing is stored and `error` names the fault.
+// On bad data nothing is stored and the failure names the fault.
 class GltfImporter {
   public:
-    static bool Read(AssetStore& store, const std::string& file, std::string& error);
+    static Status Read(AssetStore& store, const std::string& file);
 };
 
 }  // namespace engine

@@ -20,24 +20,24 @@ constexpr float kGravity = 9.81f;  // m/s^2
 // An emission rate cannot owe more than this many particles after a long stall.
 constexpr float kMaxEmitPerStep = 10000.0f;
 
-bool ReadColor(const nlohmann::json& j, Color& out, std::string& e) {
+Status ReadColor(const nlohmann::json& j, Color& out) {
     float c[4] = {0, 0, 0, 1};
-    if (!ReadJsonFloats(j, c, 3, 4, e)) return false;
+    if (Status read = ReadJsonFloats(j, c, 3, 4); !read) return read;
     out = Color(c[0], c[1], c[2], c[3]);
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool FieldTraits<ColorOverLife>::FromJson(ColorOverLife& f, const nlohmann::json& j, LoadContext&,
-                                          std::string& e) {
+Status FieldTraits<ColorOverLife>::FromJson(ColorOverLife& f, const nlohmann::json& j,
+                                            LoadContext&) {
     if (!j.is_object())
-        return e = "expected {\"start\": [r, g, b, a], \"end\": [r, g, b, a]}", false;
+        return Status::Failure("expected {\"start\": [r, g, b, a], \"end\": [r, g, b, a]}");
     if (auto it = j.find("start"); it != j.end())
-        if (!ReadColor(*it, f.start, e)) return e = "start: " + e, false;
+        if (Status read = ReadColor(*it, f.start); !read) return read.WithContext("start");
     if (auto it = j.find("end"); it != j.end())
-        if (!ReadColor(*it, f.end, e)) return e = "end: " + e, false;
-    return true;
+        if (Status read = ReadColor(*it, f.end); !read) return read.WithContext("end");
+    return {};
 }
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {

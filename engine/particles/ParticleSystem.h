@@ -38,8 +38,7 @@ struct ColorOverLife {
 
 template <>
 struct FieldTraits<ColorOverLife> : OpaqueFieldTraits {
-    static bool FromJson(ColorOverLife& f, const nlohmann::json& j, LoadContext& ctx,
-                         std::string& e);
+    static Status FromJson(ColorOverLife& f, const nlohmann::json& j, LoadContext& ctx);
 };
 
 // A cloud of billboard particles. Particles simulate while the component is active and

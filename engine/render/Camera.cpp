@@ -14,16 +14,15 @@ namespace engine {
 // Per-layer distances from scene data: up to 32 numbers, the rest stay 0.
 template <>
 struct FieldTraits<std::array<float, 32>> : OpaqueFieldTraits {
-    static bool FromJson(std::array<float, 32>& f, const nlohmann::json& j, LoadContext&,
-                         std::string& e) {
-        if (!j.is_array() || j.size() > 32) return e = "expected up to 32 numbers", false;
+    static Status FromJson(std::array<float, 32>& f, const nlohmann::json& j, LoadContext&) {
+        if (!j.is_array() || j.size() > 32) return Status::Failure("expected up to 32 numbers");
         std::array<float, 32> out{};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return e = "expected up to 32 numbers", false;
+            if (!j[i].is_number()) return Status::Failure("expected up to 32 numbers");
             out[i] = j[i].get<float>();
         }
         f = out;
-        return true;
+        return {};
     }
 };
 

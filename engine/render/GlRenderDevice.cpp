@@ -291,11 +291,12 @@ ShaderProgram* GlRenderDevice::ProgramFor(const std::string& shaderName, const c
     auto program = shaders_.Get(name);
     if (!program && ShaderNames::IsAssetPath(name) && reported_.insert("source:" + name).second) {
         // A custom shader not loaded with a material file is read on first use.
-        std::string vertex, fragment, error;
         AssetStore& assets = runtime_.Assets();
-        if (assets.ReadText(name + ".vert", vertex, error) &&
-            assets.ReadText(name + ".frag", fragment, error)) {
-            shaders_.Register(name, vertex, fragment);
+        Result<std::string> vertex = assets.ReadText(name + ".vert");
+        Result<std::string> fragment =
+            vertex ? assets.ReadText(name + ".frag") : Result<std::string>(vertex.AsStatus());
+        if (fragment) {
+            shaders_.Register(name, *vertex, *fragment);
             program = shaders_.Get(name);
             programs_.clear();
             programsGeneration_ = shaders_.Generation();

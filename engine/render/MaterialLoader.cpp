@@ -26,18 +26,15 @@ bool ReadRgba(const nlohmann::json& j, glm::vec4& out) {
 
 }  // namespace
 
-std::shared_ptr<Material> MaterialLoader::Load(AssetStore& store, const std::string& path,
-                                               std::string& error) {
-    std::string text;
-    if (!store.ReadText(path, text, error)) return nullptr;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = "malformed JSON (expected an object)";
-        return nullptr;
-    }
+Result<std::shared_ptr<Material>> MaterialLoader::Load(AssetStore& store, const std::string& path) {
+    Result<std::string> text = store.ReadText(path);
+    if (!text) return text.AsStatus();
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        return Status::Failure("malformed JSON (expected an object)");
     std::string shader = "unlit";
     if (j.contains("shader")) {
-        if (!j["shader"].is_string()) return error = "\"shader\" must be a string", nullptr;
+        if (!j["shader"].is_string()) return Status::Failure("\"shader\" must be a string");
         shader = j["shader"].get<std::string>();
     }
     auto m = std::make_shared<Material>(ShaderNames::Canonical(shader));
@@ -52,12 +49,14 @@ std::shared_ptr<Material> MaterialLoader::Load(AssetStore& store, const std::str
         else if (mode == "additive")
             m->SetBlendMode(Material::BlendMode::kAdditive);
         else
-            return error = "\"blend\" must be \"opaque\", \"alpha\" or \"additive\"", nullptr;
+            return Status::Failure("\"blend\" must be \"opaque\", \"alpha\" or \"additive\"");
     }
+    // A section that is not an object fails the material once the others are read.
+    std::string badSection;
     auto section = [&](const char* key) -> const nlohmann::json* {
         if (!j.contains(key)) return nullptr;
         if (!j[key].is_object()) {
-            error = std::string("\"") + key + "\" must be an object";
+            badSection = std::string("\"") + key + "\" must be an object";
             return nullptr;
         }
         return &j[key];
@@ -66,7 +65,7 @@ std::shared_ptr<Material> MaterialLoader::Load(AssetStore& store, const std::str
         for (const auto& [name, value] : colors->items()) {
             glm::vec4 c;
             if (!ReadRgba(value, c))
-                return error = "colour \"" + name + "\" must be [r, g, b] or [r, g, b, a]", nullptr;
+                return Status::Failure("colour \"" + name + "\" must be [r, g, b] or [r, g, b, a]");
             m->SetColor(name, c);
         }
     }
@@ -74,26 +73,26 @@ std::shared_ptr<Material> MaterialLoader::Load(AssetStore& store, const std::str
         for (const auto& [name, value] : vectors->items()) {
             glm::vec4 v(0.0f);
             if (!ReadRgba(value, v))
-                return error = "vector \"" + name + "\" must have 3 or 4 numbers", nullptr;
+                return Status::Failure("vector \"" + name + "\" must have 3 or 4 numbers");
             m->SetVector(name, v);
         }
     }
     if (const auto* floats = section("floats")) {
         for (const auto& [name, value] : floats->items()) {
             if (!value.is_number())
-                return error = "float \"" + name + "\" must be a number", nullptr;
+                return Status::Failure("float \"" + name + "\" must be a number");
             m->SetFloat(name, value.get<float>());
         }
     }
     if (const auto* textures = section("textures")) {
         for (const auto& [name, value] : textures->items()) {
             if (!value.is_string())
-                return error = "texture \"" + name + "\" must be a path", nullptr;
+                return Status::Failure("texture \"" + name + "\" must be a path");
             // A texture that fails logs its own line; the material goes on without it.
             if (auto tex = store.Load<Texture>(value.get<std::string>())) m->SetTexture(name, tex);
         }
     }
-    if (!error.empty()) return nullptr;
+    if (!badSection.empty()) return Status::Failure(badSection);
 
     // With a GPU, a shader that does not build is this material's fault, said now; without
     // one, at least the shader must exist.
@@ -102,18 +101,18 @@ std::shared_ptr<Material> MaterialLoader::Load(AssetStore& store, const std::str
         const std::string& name = m->ShaderName();
         if (ShaderNames::IsAssetPath(name) ? !store.Exists(name + ".frag")
                                            : BuiltinShaders::Find(name) == nullptr)
-            return error = "unknown shader '" + name + "'", nullptr;
+            return Status::Failure("unknown shader '" + name + "'");
     } else {
         const std::string& name = m->ShaderName();
         if (ShaderNames::IsAssetPath(name)) {
-            std::string vertex, fragment;
-            if (!store.ReadText(name + ".vert", vertex, error) ||
-                !store.ReadText(name + ".frag", fragment, error))
-                return error = "shader '" + name + "': " + error, nullptr;
-            rs.Shaders().Register(name, vertex, fragment);
+            Result<std::string> vertex = store.ReadText(name + ".vert");
+            if (!vertex) return vertex.AsStatus().WithContext("shader '" + name + "'");
+            Result<std::string> fragment = store.ReadText(name + ".frag");
+            if (!fragment) return fragment.AsStatus().WithContext("shader '" + name + "'");
+            rs.Shaders().Register(name, *vertex, *fragment);
         }
         auto program = rs.Shaders().Get(name);
-        if (!program) return error = "shader '" + name + "': " + program.Error(), nullptr;
+        if (!program) return Status::Failure("shader '" + name + "': " + program.Error());
     }
     return m;
 }

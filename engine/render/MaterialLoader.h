@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -14,8 +15,7 @@ class AssetStore;
 // With a GPU the shader is built at load, so a broken one is this material's error.
 class MaterialLoader {
   public:
-    static std::shared_ptr<Material> Load(AssetStore& store, const std::string& path,
-                                          std::string& error);
+    static Result<std::shared_ptr<Material>> Load(AssetStore& store, const std::string& path);
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -13,8 +14,7 @@ class AssetStore;
 // "positions", "normals", "uvs" and "indices".
 class MeshLoader {
   public:
-    static std::shared_ptr<Mesh> Load(AssetStore& store, const std::string& path,
-                                      std::string& error);
+    static Result<std::shared_ptr<Mesh>> Load(AssetStore& store, const std::string& path);
 };
 
 }  // namespace engine

@@ -7,18 +7,17 @@
 
 namespace engine {
 
-std::shared_ptr<Texture> TextureLoader::Load(AssetStore& store, const std::string& path,
-                                             std::string& error) {
-    std::string full;
-    if (!store.Resolve(path, full, error)) return nullptr;
-    auto image = Image::LoadFile(full);
-    if (!image) return error = image.Error(), nullptr;
+Result<std::shared_ptr<Texture>> TextureLoader::Load(AssetStore& store, const std::string& path) {
+    Result<std::string> full = store.Resolve(path);
+    if (!full) return full.AsStatus();
+    auto image = Image::LoadFile(*full);
+    if (!image) return Status::Failure(image.Error());
     RenderSystem& rs = store.GetRuntime().Get<RenderSystem>();
     if (!rs.HasGpu())
         return std::make_shared<Texture>(
             Texture::Detached(image.Value().Width(), image.Value().Height(), path));
     auto tex = Texture::FromImage(image.Value());
-    if (!tex) return error = tex.Error(), nullptr;
+    if (!tex) return Status::Failure(tex.Error());
     tex.Value().SetName(path);
     return std::make_shared<Texture>(tex.TakeValue());
 }

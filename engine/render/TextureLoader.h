@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -13,8 +14,7 @@ class AssetStore;
 // texture that knows only its size).
 class TextureLoader {
   public:
-    static std::shared_ptr<Texture> Load(AssetStore& store, const std::string& path,
-                                         std::string& error);
+    static Result<std::shared_ptr<Texture>> Load(AssetStore& store, const std::string& path);
 };
 
 }  // namespace engine

@@ -19,10 +19,9 @@ std::shared_ptr<const BakedTable> RealTable(const std::string& track) {
     std::ifstream in(std::string(root ? root : "assets") + "/baked/" + track + ".json");
     std::stringstream text;
     text << in.rdbuf();
-    std::string error;
-    auto table = BakedTable::Parse(text.str(), error);
-    EXPECT_TRUE(table) << track << ": " << error;
-    return table;
+    auto table = BakedTable::Parse(text.str());
+    EXPECT_TRUE(table) << track << ": " << table.Error();
+    return table.ValueOr(nullptr);
 }
 
 constexpr float kTol = 1e-5f;
@@ -130,14 +129,13 @@ TEST(BakedTableParse, BadDataIsRefusedWithAReason) {
         {"{\"kind\": \"bool\", \"values\": " + ok560 + "}", "value 0 is not a bool"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(BakedTable::Parse(c.text, error));
-        EXPECT_EQ(error, c.reason);
+        auto t = BakedTable::Parse(c.text);
+        EXPECT_FALSE(t);
+        EXPECT_EQ(t.Error(), c.reason);
     }
-    std::string error;
-    auto t = BakedTable::Parse("{\"kind\": \"float\", \"values\": " + ok560 + "}", error);
-    ASSERT_TRUE(t) << error;
-    EXPECT_EQ(t->Values().size(), 560u);
+    auto t = BakedTable::Parse("{\"kind\": \"float\", \"values\": " + ok560 + "}");
+    ASSERT_TRUE(t) << t.Error();
+    EXPECT_EQ((*t)->Values().size(), 560u);
 }
 
 TEST(BakedTableLoad, SharedOncePerRunAndMissingIsEmpty) {

@@ -59,10 +59,9 @@ class AnimFixture : public EngineFixture {
     }
     std::shared_ptr<const engine::AnimationClip> Clip(const std::string& json,
                                                       const std::string& name = "clip") {
-        std::string error;
-        auto clip = engine::AnimationClip::Parse(json, rt().Types(), name, error);
-        EXPECT_TRUE(clip) << error;
-        return clip;
+        auto clip = engine::AnimationClip::Parse(json, rt().Types(), name);
+        EXPECT_TRUE(clip) << clip.Error();
+        return clip.ValueOr(nullptr);
     }
     // An object with a probe and a clip player holding the given clips.
     engine::ClipPlayer& MakePlayer(

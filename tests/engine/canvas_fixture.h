@@ -125,13 +125,12 @@ class CanvasFixture : public EngineFixture {
 
     // Makes the objects of a scene file written with WriteAsset; null on bad data.
     engine::SceneObject* Load(const std::string& path) {
-        std::shared_ptr<nlohmann::json> doc;
-        std::string error;
-        if (!engine::SceneLoader::ReadDocument(rt().Assets(), path, doc, error)) {
-            ADD_FAILURE() << error;
+        auto doc = engine::SceneLoader::ReadDocument(rt().Assets(), path);
+        if (!doc) {
+            ADD_FAILURE() << doc.Error();
             return nullptr;
         }
-        return engine::SceneLoader::Instantiate(rt(), *doc, path);
+        return engine::SceneLoader::Instantiate(rt(), **doc, path);
     }
 
     static engine::Vec2 Centre() { return {640.0f, 360.0f}; }

@@ -44,11 +44,9 @@ class JoystickSetupTest : public VrFixture {
     bool CanvasShown() { return Screen()->GetComponent<engine::Canvas>()->Enabled(); }
     engine::SceneObject* LoadScene(const std::string& text) {
         WriteAsset("scenes/s.json", text);
-        std::shared_ptr<nlohmann::json> doc;
-        std::string error;
-        if (!engine::SceneLoader::ReadDocument(rt().Assets(), "scenes/s.json", doc, error))
-            return nullptr;
-        return engine::SceneLoader::Instantiate(rt(), *doc, "scenes/s.json");
+        auto doc = engine::SceneLoader::ReadDocument(rt().Assets(), "scenes/s.json");
+        if (!doc) return nullptr;
+        return engine::SceneLoader::Instantiate(rt(), **doc, "scenes/s.json");
     }
 };
 
