@@ -455,9 +455,9 @@ void Player::WatchService() {
 void Player::SampleResources() {
     RideSample sample;
     sample.ride = ridesDone_;
-    // Sampled once the software renderer's threads are done with the frames drawn so far: until
-    // then a block of some 35 MiB is alive or not depending on the machine's load. The live
-    // heap is what a leak grows; the resident size is read after free memory went back.
+    // Sampled once the software renderer is done with the frames drawn so far. Its worker
+    // threads may still hold some 35 MiB of scene memory by the machine's load (the soak runs
+    // draw on this thread for that). The resident size is read after free memory went back.
     if (runtime_->Get<engine::RenderSystem>().HasGpu()) glFinish();
     const struct mallinfo2 heap = mallinfo2();
     sample.heapMiB = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);

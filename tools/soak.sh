@@ -27,7 +27,9 @@ fi
 echo "soak: $rides rides with $player into $work"
 start=$(date +%s)
 rc=0
-"$player" --headless --rides "$rides" --width 160 --height 90 --frame-every 1000 \
+# LP_NUM_THREADS=0: the software renderer draws on the player's thread, so the heap sample does
+# not catch its worker threads' scene memory (some 35 MiB, alive or not by the machine's load).
+LP_NUM_THREADS=0 "$player" --headless --rides "$rides" --width 160 --height 90 --frame-every 1000 \
     --max-seconds $((rides * 600)) --out "$work/out" --data-dir "$work/data" "$@" \
     >"$work/stdout.log" 2>"$work/stderr.log" || rc=$?
 wall=$(($(date +%s) - start))

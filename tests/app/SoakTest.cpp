@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -61,7 +62,16 @@ class Soak : public ::testing::Test {
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        // The software renderer's worker threads keep a block of some 35 MiB of scene memory
+        // alive or not depending on the machine's load; drawing on the player's own thread
+        // leaves only our heap in the sample (64x36 costs nothing to draw).
+        std::vector<std::string> env = {"LP_NUM_THREADS=0"};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).substr(0, 15) != "LP_NUM_THREADS=") env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) return -1;
         int status = 0;
@@ -100,8 +110,8 @@ TEST_F(Soak, OpenFilesAndMemoryHoldStillAfterTheFirstRide) {
         EXPECT_LE(samples[i].value("openFiles", -1), firstFiles) << "a descriptor left open";
         EXPECT_GT(samples[i].value("residentMiB", 0.0), 1.0);
     }
-    // The live heap is what a leak grows: sampled once the renderer's threads are idle, it
-    // holds within a fraction of a MiB from ride to ride, so a few MiB more is a leak.
+    // The live heap is what a leak grows: with the renderer on the player's thread it holds
+    // within a fraction of a MiB from ride to ride, so a few MiB more is a leak.
     // Under AddressSanitizer its own allocator keeps the books and mallinfo2 reads 0.
     const double heapFirst = samples[0].value("heapMiB", 0.0);
     if (!kSanitizedHeap) {
