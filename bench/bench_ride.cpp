@@ -4,12 +4,15 @@
 // with taskset and LP_NUM_THREADS. Only ratios within one run mean anything on a shared machine.
 // BM_RideFrame/0 is the shipped party, /1 the party as it was drawn before its models (capsule
 // guests, plain boxes; bench/fixtures/primitive_party.json), the baseline for what the models
-// and pictures cost.
+// and pictures cost. Before timing, BM_RideFrame/0 draws the same frames once in a ride of its
+// own and records 16 of them (their GL work) to <build>/bench/ride_frame_<width>x<height>.glframe
+// for bench_bare_egl to replay.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,10 +20,13 @@
 #include <vector>
 
 #include "AllocationCounter.cpp.inc"
+#include "GlFrameRecorder.cpp.inc"
 #include "app/RegisterAllTypes.h"
 #include "engine/Engine.h"
+#include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
@@ -74,10 +80,33 @@ struct Ride {
         // Past the first frames' shader builds, uploads and first runs.
         for (int i = 0; i < 120 && error.empty(); ++i) Frame();
     }
-    // The head looks about slowly, so the view (and what is culled) changes every frame.
+    // The frames a timed run draws, kRecorded of them spread evenly with every clear and
+    // draw noted, written where bench_bare_egl reads them. Frames advance by a fixed step, so
+    // a fresh ride then draws the very same frames for the timing.
+    void Record(int frames) {
+        auto& screen = runtime->GetScreen();
+        const std::string path = std::string(WASP_BENCH_DIR) + "/ride_frame_" +
+                                 std::to_string(screen.width) + "x" +
+                                 std::to_string(screen.height) + ".glframe";
+        bench::GlFrameRecorder recorder(screen.width, screen.height);
+        for (int i = 0; i < frames; ++i) {
+            const bool noted = i % (frames / kRecorded) == frames / kRecorded / 2;
+            if (noted) recorder.Start();
+            Frame();
+            if (noted) recorder.Stop();
+        }
+        std::string failed;
+        if (!recorder.Finish(path, failed))
+            std::fprintf(stderr, "bench_ride: %s\n", failed.c_str());
+    }
+    static constexpr int kRecorded = 16;
+    // The head looks left and right and back in kSweep frames, so the view (and what is
+    // culled) changes every frame.
+    static constexpr int kSweep = 128;
     void Frame() {
         ++frame;
-        pose->SetYawPitchRoll(15.0f * std::sin(frame * 0.01f), -5.0f);
+        const float phase = static_cast<float>(frame % kSweep) / kSweep;
+        pose->SetYawPitchRoll(15.0f * std::sin(2.0f * engine::Math::kPi * phase), -5.0f);
         runtime->Step();
         runtime->Get<engine::RenderSystem>().Context()->Present();  // the frame is done
     }
@@ -87,8 +116,16 @@ struct Ride {
     long frame = 0;
 };
 
+// A fixed number of frames, so the bare baseline can be given the same ones.
+constexpr int kTimedFrames = 384;
+
 void BM_RideFrame(benchmark::State& state) {
-    Ride ride(state.range(0) ? "scenes/primitive_party.json" : "scenes/party.json");
+    const char* scene = state.range(0) ? "scenes/primitive_party.json" : "scenes/party.json";
+    if (state.range(0) == 0) {
+        Ride recording(scene);
+        if (recording.error.empty()) recording.Record(kTimedFrames);
+    }
+    Ride ride(scene);
     if (!ride.error.empty()) {
         state.SkipWithError(ride.error.c_str());
         return;
@@ -114,7 +151,12 @@ void BM_RideFrame(benchmark::State& state) {
     state.counters["cameras/frame"] = cameras / n;
     state.counters["passes/frame"] = passes / n;
 }
-BENCHMARK(BM_RideFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_RideFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kTimedFrames);
 
 // One PNG every 60 frames (a second of the ride) through the off-frame capture.
 void BM_RideFrameWithCapture(benchmark::State& state) {
