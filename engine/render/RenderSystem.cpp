@@ -153,6 +153,8 @@ void RenderSystem::RenderFrame() {
         stats.postProcessed = false;
         RenderCamera(*camera, stats);
     }
+    RunPendingSteps();
+    device_->ReleaseImages();
     stats_.cameras.resize(drawnCameras);
 
     CameraView overlay;
@@ -173,6 +175,8 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
     CollectImageSteps(camera);
     const bool wantsImage = std::any_of(imageSteps_.begin(), imageSteps_.end(),
                                         [](const Component* c) { return c->WantsRenderImage(); });
+    // A camera that draws on the screen comes after what the held-back steps put there.
+    if (!wantsImage || !HasGpu()) RunPendingSteps();
     RenderTarget* source = BeginTarget(camera, rect, wantsImage);
     device_->SetLights(lights_, Vec3(runtime_.Get<RenderSettings>().ambientSkyColor),
                        view.position);
@@ -180,9 +184,28 @@ void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {
     DrawRenderers(view, stats);
     RunSources(DrawStage::kInCamera, view, stats.sourceDraws);
     device_->EndCamera();
+    RunPendingSteps();
     if (imageSteps_.empty()) return;
     stats.postProcessed = true;
-    RunImageSteps(camera, rect, source, imageSteps_);
+    if (!source) {
+        RunImageSteps(camera, rect, source, imageSteps_);
+        return;
+    }
+    // Swapped, not copied: both lists keep their room from frame to frame.
+    pending_.camera = &camera;
+    pending_.rect = rect;
+    pending_.source = source;
+    pending_.steps.swap(imageSteps_);
+}
+
+void RenderSystem::RunPendingSteps() {
+    if (!pending_.camera) return;
+    Camera* camera = pending_.camera;
+    pending_.camera = nullptr;
+    // A camera removed while the next one drew has no steps to run.
+    if (std::find(cameras_.begin(), cameras_.end(), camera) != cameras_.end())
+        RunImageSteps(*camera, pending_.rect, pending_.source, pending_.steps);
+    pending_.steps.clear();
 }
 
 CameraView RenderSystem::MakeView(Camera& camera) const {
@@ -329,7 +352,6 @@ void RenderSystem::RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderT
     // The device reports a failed pass once; a frame never stops for it.
     if (!onScreen) (void)Blit(*current, screen);
     composing_ = nullptr;
-    device_->ReleaseImages();
     device_->BindScreen();
 }
 

@@ -137,6 +137,8 @@ class RenderSystem {
     // run with empty images).
     void RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderTarget* source,
                        std::span<Component* const> steps);
+    // The held-back steps of the camera before (see `pending_`), if any.
+    void RunPendingSteps();
     void RunSources(DrawStage stage, const CameraView& view, int& draws);
     void DropGpu();
     // Takes a new context: a GL device, the GL log and the screen size follow it.
@@ -159,6 +161,16 @@ class RenderSystem {
     std::vector<Sorted> opaque_;
     std::vector<Sorted> blended_;
     const Camera* composing_ = nullptr;  // a camera that lays its picture over the screen
+    // A camera's image steps are held back until the next camera has drawn into an image of
+    // its own, so the two eyes' lens steps draw on the screen one after the other: a tiled
+    // renderer (the software one) takes the screen in and out once, not once per eye.
+    struct PendingSteps {
+        Camera* camera = nullptr;
+        glm::ivec4 rect{0};
+        RenderTarget* source = nullptr;
+        std::vector<Component*> steps;
+    };
+    PendingSteps pending_;
 };
 
 }  // namespace engine

@@ -152,6 +152,55 @@ TEST_F(RenderScene, ImageStepsWriteStraightIntoTheViewportOrAreSkippedWhenNotWan
     EXPECT_TRUE(ColourNear(frame.At(63, 31), kBluePx));
 }
 
+// Notes when each camera draws and when each camera's step runs.
+struct OrderLog {
+    std::vector<std::string> lines;
+};
+class LoggedStep : public Component {
+  public:
+    bool OnRenderImage(RenderTarget& source, RenderTarget& destination) override {
+        log->lines.push_back("step " + Owner().Name());
+        return GetRuntime().Get<RenderSystem>().Blit(source, destination).IsOk();
+    }
+    OrderLog* log = nullptr;
+};
+class LoggedSource : public DrawSource {
+  public:
+    void Draw(const CameraView& view) override {
+        if (view.camera) log->lines.push_back("draw " + view.camera->Owner().Name());
+    }
+    OrderLog* log = nullptr;
+};
+
+TEST_F(RenderScene, AnEyesStepWaitsForTheNextEyeToDrawButNotForACameraOnTheScreen) {
+    UseGl(64, 32);
+    OrderLog log;
+    LoggedSource source;
+    source.log = &log;
+    Render().AddDrawSource(&source);
+    Camera& left = AddCamera("Left", {0, 0, 0.5f, 1}, CameraClear::kSolidColor, kGreen, 0.0f);
+    Camera& right = AddCamera("Right", {0.5f, 0, 0.5f, 1}, CameraClear::kSolidColor, kBlue, 1.0f);
+    left.Owner().AddComponent<LoggedStep>().log = &log;
+    right.Owner().AddComponent<LoggedStep>().log = &log;
+    Image frame = Frame();
+    // The left eye's picture is finished while the right one is drawn.
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"draw Left", "draw Right", "step Left", "step Right"}));
+    EXPECT_TRUE(ColourNear(frame.At(16, 16), kGreenPx));
+    EXPECT_TRUE(ColourNear(frame.At(48, 16), kBluePx));
+
+    // A camera that draws on the screen, over the left half: what was held back goes first,
+    // and the camera's picture lies on top.
+    AddCamera("Top", {0, 0, 0.5f, 1}, CameraClear::kSolidColor, kRed, 2.0f);
+    log.lines.clear();
+    frame = Frame();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"draw Left", "draw Right", "step Left",
+                                                   "step Right", "draw Top"}));
+    EXPECT_TRUE(ColourNear(frame.At(16, 16), kRedPx));
+    EXPECT_TRUE(ColourNear(frame.At(48, 16), kBluePx));
+    Render().RemoveDrawSource(&source);
+}
+
 TEST_F(RenderScene, OverlayCameraWithALensStepBendsOnlyWhatItDraws) {
     constexpr int kSide = 128;
     UseGl(kSide, kSide);
