@@ -163,6 +163,8 @@ bool ClipPlayer::Resolve(State& state, size_t index) {
     const FieldInfo* field =
         target && target->Type() ? target->Type()->FindField(curve.field) : nullptr;
     if (!target || !field || !field->set) {
+        if (std::find(unbound_.begin(), unbound_.end(), &curve) != unbound_.end()) return false;
+        unbound_.push_back(&curve);
         std::string where =
             curve.path.empty() ? "'" + Owner().Name() + "'" : "'" + curve.path + "'";
         WarnOnce("bind:" + state.name + ":" + std::to_string(index),

@@ -99,6 +99,9 @@ class ClipPlayer : public Component {
     std::vector<std::shared_ptr<State>> states_;
     std::vector<std::string> queue_;
     std::unordered_set<std::string> warned_;
+    // Curves already said to have no target: looked for again each time (the target may
+    // appear), but the warning is not built again for a clip played over and over.
+    std::vector<const ClipCurve*> unbound_;
     AnimationSystem* system_ = nullptr;
     bool advancing_ = false;
 };
