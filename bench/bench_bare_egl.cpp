@@ -699,6 +699,31 @@ void BM_BareReplayFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    if (std::getenv("WASP_BARE_REPLAY_LIST")) {
+        // The first frame's passes: where it draws, in order, and how much.
+        GLuint at = ~0u;
+        int clears = 0, draws = 0;
+        long triangles = 0;
+        const auto flush = [&] {
+            if (at != ~0u)
+                std::fprintf(stderr, "framebuffer %u: %d clears, %d draws, %ld triangles\n", at,
+                             clears, draws, triangles);
+            clears = draws = 0;
+            triangles = 0;
+        };
+        for (const auto& e : record.events) {
+            if (e.kind == bench::GlFrameRecord::Kind::kEndFrame) break;
+            if (e.state.framebuffer != at) {
+                flush();
+                at = e.state.framebuffer;
+            }
+            if (e.kind == bench::GlFrameRecord::Kind::kClear)
+                ++clears;
+            else
+                ++draws, triangles += e.count / 3;
+        }
+        flush();
+    }
     Replay replay(record);
     if (!replay.error.empty()) {
         state.SkipWithError(replay.error.c_str());
