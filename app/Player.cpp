@@ -295,6 +295,7 @@ bool Player::SetUp(std::string& error) {
 
     window_ = rt.Get<engine::RenderSystem>().Backend() == engine::RenderBackend::kWindow;
     rt.Get<engine::RenderSettings>().multisamples = options_.multisample;
+    rt.Get<engine::RenderSettings>().shadows = options_.shadows;
 
     auto pose = std::make_shared<platform::ManualHeadPose>();
     pose_ = pose;

@@ -107,6 +107,7 @@ std::string PlayerOptions::Usage() {
            "                 [--rides N] [--max-seconds S] [--language NAME]\n"
            "                 [--width W] [--height H] [--dpi D] [--no-gyro] [--gamepad NAME]\n"
            "                 [--diagnostics] [--multisample 0|2|4]\n"
+           "                 [--shadows on|off]\n"
            "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n"
            "                 [--imu-trace FILE | --imu-udp PORT | --head gamepad]\n"
            "                 [--record-imu FILE] [--record FILE]\n";
@@ -204,6 +205,13 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
                      (o.multisample == 0 || o.multisample == 2 || o.multisample == 4);
           }),
           "0, 2 or 4"}},
+        {"--shadows",
+         {Handler([&o](const std::string& v) {
+              if (v != "on" && v != "off") return false;
+              o.shadows = v == "on";
+              return true;
+          }),
+          "on or off"}},
         {"--gamepad", {text(o.gamepad), "a joystick name"}},
         {"--fixed-step", {positiveReal(o.fixedStep), "a positive number of seconds"}},
         {"--seed",

@@ -29,7 +29,8 @@ struct PlayerOptions {
     int width = 1280;
     int height = 720;
     float dpi = 400.0f;
-    int multisample = 0;  // samples a pixel of the eyes' pictures: 0 (off), 2 or 4
+    int multisample = 0;   // samples a pixel of the eyes' pictures: 0 (off), 2 or 4
+    bool shadows = false;  // the main light's shadow
     bool noGyro = false;
     bool diagnostics = false;  // the frame-rate read-out and the console from the start
     std::string gamepad;

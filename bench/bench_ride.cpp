@@ -77,6 +77,7 @@ struct Ride {
         rt.Scenes().SetBuildList({{"party", scene}});
         if (!rt.Scenes().LoadSceneNow(0)) error = "the party scene did not load";
         rt.Get<engine::RenderSettings>().multisamples = EnvInt("WASP_BENCH_MSAA", 0);
+        rt.Get<engine::RenderSettings>().shadows = EnvInt("WASP_BENCH_SHADOWS", 0) != 0;
         // Past the first frames' shader builds, uploads and first runs.
         for (int i = 0; i < 120 && error.empty(); ++i) Frame();
     }

@@ -425,6 +425,10 @@ json Reader::Components(const tinygltf::Node& node, int nodeIndex, json& extra) 
     json comps = json::array();
     if (node.mesh < 0) return comps;
     const tinygltf::Mesh& gm = m_.meshes[node.mesh];
+    // A node's extras may say it casts no shadow (a room's own walls).
+    const bool castShadows =
+        !(node.extras.IsObject() && node.extras.Has("castShadows") &&
+          node.extras.Get("castShadows").IsBool() && !node.extras.Get("castShadows").Get<bool>());
     std::vector<json> parts;
     for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
         const tinygltf::Primitive& p = gm.primitives[pi];
@@ -447,6 +451,7 @@ json Reader::Components(const tinygltf::Node& node, int nodeIndex, json& extra) 
                          {"fields", {{"mesh", {{"asset", Part("mesh" + suffix)}}}}}});
             c.push_back({{"type", "MeshRenderer"}, {"fields", {{"material", {{"asset", mat}}}}}});
         }
+        if (!castShadows) c.back()["fields"]["castShadows"] = false;
         parts.push_back(c);
     }
     if (parts.size() == 1) return parts[0];

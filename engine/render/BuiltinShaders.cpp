@@ -63,13 +63,16 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vNormal;
 out vec3 vWorldPosition;
+out vec3 vShadowPosition;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorldPosition = world.xyz;
+    vShadowPosition = (uShadowMatrix * world).xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
     vColor = aColor;
@@ -91,17 +94,30 @@ uniform vec3 uSpotDirection[kMaxSpots];
 uniform vec3 uSpotColor[kMaxSpots];
 uniform float uSpotRange[kMaxSpots];
 uniform float uSpotCosHalfAngle[kMaxSpots];
+uniform int uShadowOn;
+uniform highp sampler2DShadow uShadowMap;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vNormal;
 in vec3 vWorldPosition;
+in vec3 vShadowPosition;
 out vec4 fragColor;
+// How much of the directional light reaches here: one compare of the map, filtered over
+// the 2 x 2 texels round the point, so the edge is soft over a texel (four taps looked
+// smoother and cost a tenth of the frame rate on a software renderer). Outside the map is lit.
+float DirectionalShadow() {
+    vec3 p = vShadowPosition;
+    if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return 1.0;
+    return texture(uShadowMap, p);
+}
 void main() {
     vec3 n = normalize(vNormal);
     vec4 base = _Color * vColor * texture(_MainTex, vUv);
     vec3 light = uAmbientColor;
     if (dot(uLightDirection, uLightDirection) > 0.0) {
-        light += uLightColor * max(dot(n, -normalize(uLightDirection)), 0.0);
+        float facing = max(dot(n, -normalize(uLightDirection)), 0.0);
+        if (uShadowOn != 0 && facing > 0.0) facing *= DirectionalShadow();
+        light += uLightColor * facing;
     }
     for (int i = 0; i < kMaxSpots; ++i) {
         if (i >= uSpotCount) break;
@@ -119,6 +135,21 @@ void main() {
     }
     fragColor = vec4(base.rgb * light, base.a);
 }
+)";
+
+// Depth only, from the main light.
+const char* const kShadowDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kShadowDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
 )";
 
 const char* const kFullScreenVertex = R"(#version 300 es
@@ -190,6 +221,7 @@ const std::vector<ShaderSource>& BuiltinShaders::All() {
         {kUi, kMeshVertex, kUiFragment},
         {kLensDistortion, kLensGridVertex, kLensDistortionFragment},
         {kBlit, kFullScreenVertex, kBlitFragment},
+        {kShadowDepth, kShadowDepthVertex, kShadowDepthFragment},
     };
     return all;
 }

@@ -22,6 +22,9 @@ struct ShaderSource {
 // colour x intensity), ambient sky colour uAmbientColor, and up to kMaxSpotLights spot lights
 // (uSpotCount; arrays uSpotPosition, uSpotDirection, uSpotColor = colour x intensity,
 // uSpotRange, uSpotCosHalfAngle; a cosine of -1 lights all round, as a point light).
+// With uShadowOn, the directional light is shadowed by the depth map uShadowMap (a compare
+// sampler, linear), read at uShadowMatrix * world position (0..1 in x, y
+// and depth).
 //
 // Lens distortion: an image pass drawn as a grid mesh of kLensGridCells x kLensGridCells
 // cells over the viewport (no buffers; uGridCells tells the shader). With
@@ -40,6 +43,8 @@ class BuiltinShaders {
     static constexpr const char* kLensDistortion = "LensDistortion";
     // Full-screen copy of _MainTex, for passes that leave the picture as it is.
     static constexpr const char* kBlit = "Blit";
+    // Depth of the main light's shadow casters (positions only, no colour).
+    static constexpr const char* kShadowDepth = "ShadowDepth";
 
     static constexpr int kMaxSpotLights = 4;
     // 25 x 25 corners: the straight pieces stay within a pixel of the curve at 1080p.

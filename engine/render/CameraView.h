@@ -40,7 +40,9 @@ class CameraView {
     Vec3 up{0.0f, 1.0f, 0.0f};
 
     Mat4 ViewProjection() const { return projection * view; }
-    bool Overlay() const { return camera == nullptr; }
+    bool Overlay() const { return camera == nullptr && !shadowPass_; }
+    // Drawing the depth of shadow casters from the main light, not a picture.
+    bool ShadowPass() const { return shadowPass_; }
     bool HasGpu() const;
 
     // A mesh kept on the GPU while the pointer lives (uploaded on first draw).
@@ -63,6 +65,7 @@ class CameraView {
   private:
     friend class RenderSystem;
     RenderSystem* system_ = nullptr;
+    bool shadowPass_ = false;
 };
 
 }  // namespace engine

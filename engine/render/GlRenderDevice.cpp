@@ -1,6 +1,7 @@
 #include "engine/render/GlRenderDevice.h"
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/AssetStore.h"
 #include "engine/core/Runtime.h"
@@ -234,6 +235,116 @@ void GlRenderDevice::BeginCamera(CameraClear clear, const Color& colour, const g
     glCullFace(GL_BACK);
 }
 
+GlRenderDevice::ShadowMap::~ShadowMap() {
+    if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+    if (depth != 0) glDeleteTextures(1, &depth);
+}
+
+namespace {
+// The lit shader reads the shadow map here; materials bind their textures from unit 0 up.
+constexpr int kShadowUnit = 7;
+const std::string kLitName = BuiltinShaders::kLit;
+const std::string kShadowDepthName = BuiltinShaders::kShadowDepth;
+}  // namespace
+
+bool GlRenderDevice::MakeShadowMap(int size) {
+    if (shadowMap_ && shadowMap_->size == size) return true;
+    if (size == refusedShadowSize_) return false;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    const bool powerOfTwo = size > 0 && (size & (size - 1)) == 0;
+    if (!powerOfTwo || size < 256 || size > 4096 || size > most) {
+        refusedShadowSize_ = size;
+        runtime_.GetLog().Error("render: a shadow map of " + std::to_string(size) +
+                                " texels a side cannot be used (a power of two from 256 to " +
+                                std::to_string(std::min(4096, static_cast<int>(most))) +
+                                "); drawing without shadows");
+        return false;
+    }
+    auto map = std::make_unique<ShadowMap>();
+    glGenTextures(1, &map->depth);
+    glBindTexture(GL_TEXTURE_2D, map->depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &map->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map->depth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const bool clean = WASP_GL_CHECK("shadow map");
+    BindScreen();
+    if (status != GL_FRAMEBUFFER_COMPLETE || !clean) {
+        refusedShadowSize_ = size;
+        runtime_.GetLog().Error("render: no shadow map of " + std::to_string(size) +
+                                " texels a side (status " + std::to_string(status) +
+                                "); drawing without shadows");
+        return false;
+    }
+    map->size = size;
+    shadowMap_ = std::move(map);
+    return true;
+}
+
+bool GlRenderDevice::BeginShadows(const Mat4& lightViewProjection, int size) {
+    shadowOn_ = false;
+    if (!MakeShadowMap(size)) return false;
+    // Not read while it is drawn into.
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->fbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Both faces, pushed back by their slope, so lit surfaces do not shadow themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    const Mat4 toTexture =
+        glm::scale(glm::translate(Mat4(1.0f), Vec3(0.5f)), Vec3(0.5f));  // -1..1 to 0..1
+    shadowMatrix_ = toTexture * lightViewProjection;
+    return true;
+}
+
+void GlRenderDevice::EndShadows() {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_->depth);
+    glActiveTexture(GL_TEXTURE0);
+    BindScreen();
+    shadowOn_ = true;
+    // Lit programs take the new shadow with the next camera's lights.
+    ++lightsGeneration_;
+}
+
+bool GlRenderDevice::CastsShadow(const Material& material) {
+    const ShaderProgram* lit = ProgramFor(kLitName, nullptr);
+    return lit && ProgramFor(material.ShaderName(), nullptr) == lit;
+}
+
+void GlRenderDevice::ApplyShadow(const ShaderProgram& program) {
+    static const std::string kOn = "uShadowOn", kMap = "uShadowMap", kMatrix = "uShadowMatrix";
+    // Set even when off: the sampler's unit must differ from the material's textures.
+    program.SetInt(kMap, kShadowUnit);
+    program.SetInt(kOn, shadowOn_ ? 1 : 0);
+    if (!shadowOn_) return;
+    program.SetMat4(kMatrix, shadowMatrix_);
+}
+
 void GlRenderDevice::SetLights(const std::vector<Light*>& lights, const Vec3& ambient,
                                const Vec3& viewer) {
     lights_.ambientColor = ambient;
@@ -347,6 +458,17 @@ const GpuMesh* GlRenderDevice::MeshFor(const DrawRequest& request) {
 
 long GlRenderDevice::Draw(const CameraView& view, const DrawRequest& request) {
     const Material& material = *request.material;
+    if (view.ShadowPass()) {
+        ShaderProgram* depth = ProgramFor(kShadowDepthName, nullptr);
+        const GpuMesh* mesh = depth ? MeshFor(request) : nullptr;
+        if (!mesh) return 0;
+        static const std::string kViewProjection = "uViewProjection", kModel = "uModel";
+        depth->Use();
+        depth->SetMat4(kViewProjection, view.ViewProjection());
+        depth->SetMat4(kModel, request.model);
+        mesh->Draw();
+        return static_cast<long>(mesh->IndexCount() / 3);
+    }
     ShaderProgram* program = ProgramFor(material.ShaderName(), nullptr);
     if (!program) {
         const std::string name = ShaderNames::Canonical(material.ShaderName());
@@ -370,6 +492,7 @@ long GlRenderDevice::Draw(const CameraView& view, const DrawRequest& request) {
         AppliedLights& applied = lightsApplied_[&p];
         if (applied.generation != lightsGeneration_ || !(applied.choice == currentLights_)) {
             lights_.Apply(p, currentLights_);
+            ApplyShadow(p);
             applied.generation = lightsGeneration_;
             applied.choice = currentLights_;
         }

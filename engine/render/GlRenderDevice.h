@@ -51,6 +51,10 @@ class GlRenderDevice : public RenderDevice {
     void UseLightsNearest(const Vec3& point) override;
     void UseLightsReaching(const Vec3& centre, float radius) override;
     long Draw(const CameraView& view, const DrawRequest& request) override;
+    bool BeginShadows(const Mat4& lightViewProjection, int size) override;
+    void EndShadows() override;
+    void NoShadows() override { shadowOn_ = false; }
+    bool CastsShadow(const Material& material) override;
 
     RenderTarget* AcquireImage(int width, int height, std::string& error) override;
     void ReleaseImages() override;
@@ -97,6 +101,18 @@ class GlRenderDevice : public RenderDevice {
     // Gives `pooled` multisampled buffers of `samples`; false when the context refuses them.
     bool MakeMultisampled(PooledTarget& pooled, int samples);
 
+    // A depth map of `size` a side for the main light's shadow; false (logged once) when the
+    // size is not allowed or the context refuses it.
+    bool MakeShadowMap(int size);
+    // The shadow's uniforms and map for a lit program in use.
+    void ApplyShadow(const ShaderProgram& program);
+
+    struct ShadowMap {
+        GLuint fbo = 0, depth = 0;
+        int size = 0;
+        ~ShadowMap();
+    };
+
     // The context goes last: everything above it holds GL objects.
     std::unique_ptr<GlContext> context_;
     Runtime& runtime_;
@@ -118,6 +134,10 @@ class GlRenderDevice : public RenderDevice {
     PooledTarget* resolvePending_ = nullptr;  // drawn multisampled, not yet resolved
     int maxSamples_ = -1;                     // what the context offers; -1 until asked
     RenderTarget windowScreen_;               // the window's picture before it is shown
+    std::unique_ptr<ShadowMap> shadowMap_;
+    bool shadowOn_ = false;    // the lit draws of this frame read the map
+    Mat4 shadowMatrix_{1.0f};  // world to the map's 0..1 texture space and depth
+    int refusedShadowSize_ = 0;
     FrameReadback readback_;
 };
 

@@ -68,8 +68,26 @@ class RenderDevice {
     virtual void UseLightsNearest(const Vec3& point) = 0;
     // The lights whose reach touches a bounding sphere.
     virtual void UseLightsReaching(const Vec3& centre, float radius) = 0;
-    // The triangles drawn (0 when the draw failed or there is nothing to draw on).
+    // The triangles drawn (0 when the draw failed or there is nothing to draw on). In the
+    // shadow pass (view.ShadowPass()) only the depth of casters is drawn.
     virtual long Draw(const CameraView& view, const DrawRequest& request) = 0;
+
+    // The main light's shadow for this frame, drawn before the cameras: BeginShadows binds a
+    // square depth map of `size` texels cleared for casters seen through `lightViewProjection`
+    // (false, once logged, when it cannot be had); after the casters' draws, EndShadows lets
+    // the lit draws of the cameras read it. A frame without BeginShadows has no shadow.
+    virtual bool BeginShadows(const Mat4& lightViewProjection, int size) {
+        (void)lightViewProjection;
+        (void)size;
+        return false;
+    }
+    virtual void EndShadows() {}
+    virtual void NoShadows() {}
+    // Whether a material draws lit, so it can cast the main light's shadow.
+    virtual bool CastsShadow(const Material& material) {
+        (void)material;
+        return false;
+    }
 
     // Images for cameras whose picture goes through steps, and for the steps between it and
     // the screen; all are taken back by ReleaseImages.

@@ -15,6 +15,10 @@ class RenderSettings {
     // Samples per pixel for cameras drawn into an image (the eyes): 0 (off), 2 or 4, resolved
     // into the image before its steps; fewer when the context offers fewer.
     int multisamples = 0;
+    // A shadow from the brightest directional light, drawn into a square depth map of
+    // `shadowMapSize` texels a side (a power of two, 256 to 4096).
+    bool shadows = false;
+    int shadowMapSize = 1024;
 
     Color AmbientSkyColor() const { return ambientSkyColor; }
     void SetAmbientSkyColor(const Color& c) { ambientSkyColor = c; }

@@ -1,6 +1,8 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/AssetStore.h"
 #include "engine/core/Runtime.h"
@@ -135,8 +137,10 @@ void RenderSystem::RenderFrame() {
     stats_.drawCalls = 0;
     stats_.triangles = 0;
     stats_.imagePasses = 0;
+    stats_.shadowDraws = 0;
     Screen& screen = runtime_.GetScreen();
     device_->BeginFrame(screen);
+    RenderShadows();
 
     order_.assign(cameras_.begin(), cameras_.end());
     SortInPlace(order_, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -165,6 +169,70 @@ void RenderSystem::RenderFrame() {
     stats_.overlayDraws = 0;
     RunSources(DrawStage::kOverlay, overlay, stats_.overlayDraws);
     device_->EndFrame(presentEachFrame_);
+}
+
+void RenderSystem::RenderShadows() {
+    const RenderSettings& settings = runtime_.Get<RenderSettings>();
+    const Light* sun = nullptr;
+    if (settings.shadows && HasGpu())
+        for (const Light* l : lights_)
+            if (l->type == LightType::kDirectional && (!sun || l->intensity > sun->intensity))
+                sun = l;
+    casters_.clear();
+    Bounds all;
+    if (sun)
+        for (Renderer* r : renderers_) {
+            const Material* m = r->DrawingMaterial();
+            static const Material fallback("Lit");
+            if (!r->castShadows || (m && m->GetBlendMode() != Material::BlendMode::kOpaque) ||
+                !device_->CastsShadow(m ? *m : fallback))
+                continue;
+            const Bounds b = r->WorldBounds();
+            if (b.Empty()) continue;
+            all.Encapsulate(b.min);
+            all.Encapsulate(b.max);
+            casters_.push_back(r);
+        }
+    Vec3 direction = sun ? sun->GetTransform().Forward() : Vec3(0.0f);
+    if (casters_.empty() || glm::length(direction) < 1e-6f) {
+        device_->NoShadows();
+        return;
+    }
+    direction = glm::normalize(direction);
+    const Vec3 up = std::abs(direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lightView = glm::lookAt(Vec3(0.0f), direction, up);
+    // The casters' box as the light sees it, widened to whole metres so the map's texels stay
+    // put while the guests move inside it (a texel grid that slides makes edges crawl).
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner((i & 1) ? all.max.x : all.min.x, (i & 2) ? all.max.y : all.min.y,
+                          (i & 4) ? all.max.z : all.min.z);
+        const Vec3 p = Vec3(lightView * Vec4(corner, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    lo = glm::floor(lo) - Vec3(1.0f);
+    hi = glm::ceil(hi) + Vec3(1.0f);
+    // The view looks down -z: the nearest caster has the largest z.
+    const Mat4 projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z);
+    if (!device_->BeginShadows(projection * lightView, settings.shadowMapSize)) {
+        device_->NoShadows();
+        return;
+    }
+    CameraView view;
+    view.system_ = this;
+    view.shadowPass_ = true;
+    view.view = lightView;
+    view.projection = projection;
+    view.forward = direction;
+    view.position = Vec3(glm::inverse(lightView) * Vec4(0, 0, hi.z, 1));
+    int draws = 0;
+    int* previous = drawCounter_;
+    drawCounter_ = &draws;
+    for (Renderer* r : casters_) r->Render(view);
+    drawCounter_ = previous;
+    stats_.shadowDraws = draws;
+    device_->EndShadows();
 }
 
 void RenderSystem::RenderCamera(Camera& camera, CameraFrameStats& stats) {

@@ -43,6 +43,7 @@ struct FrameStats {
     int drawCalls = 0;                      // all draw calls of the frame
     long triangles = 0;                     // triangles drawn by meshes (GPU backends only)
     int imagePasses = 0;                    // full-screen or grid passes of the image steps
+    int shadowDraws = 0;                    // casters drawn into the main light's shadow
 };
 
 // Draws the enabled cameras of a run by depth in FramePhase::Render: walks each camera's
@@ -140,6 +141,8 @@ class RenderSystem {
     // The held-back steps of the camera before (see `pending_`), if any.
     void RunPendingSteps();
     void RunSources(DrawStage stage, const CameraView& view, int& draws);
+    // The main light's shadow for the frame's cameras, when the settings ask for it.
+    void RenderShadows();
     void DropGpu();
     // Takes a new context: a GL device, the GL log and the screen size follow it.
     Status AdoptContext(std::unique_ptr<GlContext> context, RenderBackend backend);
@@ -160,6 +163,7 @@ class RenderSystem {
     std::vector<Component*> imageSteps_;
     std::vector<Sorted> opaque_;
     std::vector<Sorted> blended_;
+    std::vector<Renderer*> casters_;
     const Camera* composing_ = nullptr;  // a camera that lays its picture over the screen
     // A camera's image steps are held back until the next camera has drawn into an image of
     // its own, so the two eyes' lens steps draw on the screen one after the other: a tiled

@@ -6,7 +6,10 @@
 
 namespace engine {
 
-void Renderer::Describe(TypeBuilder<Renderer>& t) { t.Field("material", &Renderer::material); }
+void Renderer::Describe(TypeBuilder<Renderer>& t) {
+    t.Field("material", &Renderer::material);
+    t.Field("castShadows", &Renderer::castShadows);
+}
 
 Material& Renderer::GetMaterial() {
     if (!instance_) {

@@ -21,6 +21,9 @@ class Renderer : public Component {
     // The shared material (an asset, changes reach every renderer using it). Null draws with
     // a plain white lit material.
     std::shared_ptr<Material> material;
+    // Whether it casts the main light's shadow (when lit and opaque). A room's own walls and
+    // ceiling do not, or the light could never reach inside.
+    bool castShadows = true;
 
     // This renderer's own material: a copy of the shared one made on first call, kept after.
     Material& GetMaterial();

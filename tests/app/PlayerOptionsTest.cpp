@@ -41,6 +41,8 @@ TEST(PlayerOptions, DefaultsAndValues) {
                "320",
                "--multisample",
                "4",
+               "--shadows",
+               "on",
                "--no-gyro",
                "--diagnostics",
                "--gamepad",
@@ -66,6 +68,7 @@ TEST(PlayerOptions, DefaultsAndValues) {
     EXPECT_EQ(o->width, 960);
     EXPECT_EQ(o->dpi, 320.0f);
     EXPECT_EQ(o->multisample, 4);
+    EXPECT_TRUE(o->shadows);
     EXPECT_TRUE(o->noGyro);
     EXPECT_TRUE(o->diagnostics);
     EXPECT_EQ(o->gamepad, "Pad X");
@@ -95,6 +98,7 @@ TEST(PlayerOptions, BadUsageNamesTheProblem) {
         {{"--ca-file", "ca.pem"}, "--ca-file only applies with a configured service"},
         {{"--fixed-step", "2"}, "--fixed-step must be at most 1 second"},
         {{"--multisample", "3"}, "--multisample takes 0, 2 or 4, not '3'"},
+        {{"--shadows", "yes"}, "--shadows takes on or off, not 'yes'"},
         {{"--config", "/nonexistent/c.json"}, "the config file /nonexistent/c.json does not exist"},
         {{"--language", "english"},
          "--language 'english' is not a language name; use one of: Afrikaans, Arabic, Basque, "

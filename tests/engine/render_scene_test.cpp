@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/Runtime.h"
@@ -297,6 +298,87 @@ TEST_F(RenderScene, MultisampledEyeSmoothsEdgesIntoItsImageAndTheScreenIsLeftAsI
         EXPECT_LE(MixedPixels(frame, 32, 64), 2);
         EXPECT_TRUE(ColourNear(frame.At(16, 16), {255, 255, 255, 255}));
         EXPECT_TRUE(ColourNear(frame.At(1, 1), {0, 0, 0, 255}));
+    }
+}
+
+// Pixels darker than in `reference` by more than 24 levels of green; -1 when one is brighter
+// by as much (a shadow only ever takes light away).
+int DarkerPixels(const Image& image, const Image& reference) {
+    int darker = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            const int d = static_cast<int>(reference.At(x, y).g) - image.At(x, y).g;
+            if (d < -24) return -1;
+            if (d > 24) ++darker;
+        }
+    return darker;
+}
+
+TEST_F(RenderScene, MainLightShadowDarkensTheFloorUnderACasterAndOnlyWhenOn) {
+    UseGl(64, 64);
+    // Seen from above: a lit floor and a box hanging over it, the sun slanting along +z.
+    Camera& cam = AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1}, 0.0f, {0, 8, 0});
+    cam.GetTransform().SetEulerAngles({90, 0, 0});
+    auto lit = std::make_shared<Material>("Lit");
+    AddBox("Floor", {0, 0, 0}, {10, 0.1f, 10}, lit);
+    MeshRenderer& box = AddBox("Box", {0, 2, 0}, {1, 1, 1}, lit);
+    rt().Get<RenderSettings>().ambientSkyColor = {0.2f, 0.2f, 0.2f, 1};
+    SceneObject& sun = rt().CreateObject("Sun");
+    sun.GetTransform().SetEulerAngles({60, 0, 0});
+    sun.AddComponent<Light>().intensity = 0.8f;
+    // The sun's ray through the box's middle meets the floor at z = 2 / tan 60.
+    const Vec3 shaded = cam.WorldToScreenPoint({0, 0, 2.0f / std::tan(glm::radians(60.0f))});
+    const Vec3 open = cam.WorldToScreenPoint({0, 0, -1.5f});
+    const auto at = [](const Image& i, const Vec3& p) {
+        return static_cast<int>(PixelUp(i, static_cast<int>(p.x), static_cast<int>(p.y)).g);
+    };
+
+    const Image off = Frame();
+    EXPECT_EQ(Render().LastFrame().shadowDraws, 0);
+    EXPECT_NEAR(at(off, shaded), at(off, open), 2);  // a flat floor, evenly lit
+
+    rt().Get<RenderSettings>().shadows = true;
+    const Image on = Frame();
+    EXPECT_EQ(Render().LastFrame().shadowDraws, 2);
+    EXPECT_LT(at(on, shaded), at(off, shaded) - 80);  // ambient only
+    EXPECT_NEAR(at(on, shaded), 51, 6);
+    EXPECT_EQ(at(on, open), at(off, open));
+    // A patch about the box's size in view; the rest as it was.
+    const int darker = DarkerPixels(on, off);
+    EXPECT_GT(darker, 40);
+    EXPECT_LT(darker, 64 * 64 / 4);
+
+    // A renderer told not to cast, or no setting, gives the unshadowed picture exactly.
+    box.castShadows = false;
+    const Image noCaster = Frame();
+    EXPECT_EQ(noCaster.Pixels(), off.Pixels());
+    box.castShadows = true;
+    rt().Get<RenderSettings>().shadows = false;
+    EXPECT_EQ(Frame().Pixels(), off.Pixels());
+}
+
+TEST_F(RenderScene, ShadowMapOfABadSizeIsRefusedWithOneLineAndTheFrameDrawsWithout) {
+    UseGl(32, 32);
+    Camera& cam = AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1}, 0.0f, {0, 8, 0});
+    cam.GetTransform().SetEulerAngles({90, 0, 0});
+    auto lit = std::make_shared<Material>("Lit");
+    AddBox("Floor", {0, 0, 0}, {10, 0.1f, 10}, lit);
+    AddBox("Box", {0, 2, 0}, {1, 1, 1}, lit);
+    SceneObject& sun = rt().CreateObject("Sun");
+    sun.GetTransform().SetEulerAngles({60, 0, 0});
+    sun.AddComponent<Light>();
+    const Image unshadowed = Frame();
+    rt().Get<RenderSettings>().shadows = true;
+    for (int size : {1000, 128, 8192, 0}) {
+        SCOPED_TRACE(size);
+        log_->Clear();
+        rt().Get<RenderSettings>().shadowMapSize = size;
+        EXPECT_EQ(Frame().Pixels(), unshadowed.Pixels());
+        (void)Frame();
+        EXPECT_EQ(log_->Count("render: a shadow map of " + std::to_string(size) +
+                              " texels a side cannot be used (a power of two from 256 to "),
+                  1u);
+        EXPECT_EQ(Render().LastFrame().shadowDraws, 0);
     }
 }
 

@@ -116,8 +116,10 @@ class Gltf:
         self.doc["meshes"].append({"name": name, "primitives": prims})
         return len(self.doc["meshes"]) - 1
 
-    def node(self, name, parent=None, t=None, r=None, s=None, mesh=None, skin=None):
+    def node(self, name, parent=None, t=None, r=None, s=None, mesh=None, skin=None, extras=None):
         n = {"name": name}
+        if extras:
+            n["extras"] = extras
         if t is not None and any(abs(v) > 1e-9 for v in t):
             n["translation"] = [float(v) for v in t]
         if r is not None and tuple(r) != (0, 0, 0, 1):

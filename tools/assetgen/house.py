@@ -41,10 +41,13 @@ class House:
         else:
             self.parts[mat] = md
 
-    def node(self, name):
+    def node(self, name, casts_shadows=True):
         mats = [(md, mat) for mat, md in self.parts.items()]
         self.parts = {}
-        return self.g.node(name, mesh=self.g.mesh(name, mats))
+        # The engine reads castShadows from a node's extras; the room's own shell casts none,
+        # or the main light could not reach inside it.
+        extras = None if casts_shadows else {"castShadows": False}
+        return self.g.node(name, mesh=self.g.mesh(name, mats), extras=extras)
 
 
 def room(h):
@@ -80,7 +83,7 @@ def room(h):
     # The door's frame on the north wall (the scene's door leaf is at x 7).
     for fw, fh, cx, cy in ((1.5, 0.12, 0, 2.26), (0.12, 2.3, -0.68, 1.15), (0.12, 2.3, 0.68, 1.15)):
         h.put(wood, facing(box((fw, fh, 0.1), (cx, cy, 0.0)), 7, 0, W - 0.15, 180))
-    return h.node("Room")
+    return h.node("Room", casts_shadows=False)
 
 
 def sofa(h):
