@@ -126,7 +126,11 @@ def planks(size=256):
         offset = rnd.randrange(size)
         for y in range(size):
             for x in range(b * board, (b + 1) * board):
-                grain = 0.9 + 0.1 * math.sin((x * 0.9 + math.sin((y + offset) * 0.05) * 6) * 0.8)
+                # Grain waves two dozen texels and more apart: finer ones fall between the
+                # texels of the smaller mip levels and come back as moire far off.
+                wob = math.sin((y + offset) * 0.03) * 4
+                grain = (0.92 + 0.05 * math.sin(x * 0.26 + wob + b) +
+                         0.03 * math.sin(x * 0.11 + wob * 0.6 + 2 * b))
                 n = 1 + (rnd.random() - 0.5) * 0.06
                 edge = 0.6 if x % board in (0, board - 1) else 1.0
                 seam = 0.6 if (y + offset) % size in (0, 1) else 1.0
