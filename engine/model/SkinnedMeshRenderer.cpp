@@ -57,22 +57,11 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
     const Mesh* m =
         posed_.VertexCount() ? &posed_ : (mesh && mesh->bindPose ? mesh->bindPose.get() : nullptr);
     if (!m || m->positions.empty()) return Renderer::WorldBounds();
-    const Bounds local = m->ComputeBounds();
-    const Mat4 w = GetTransform().LocalToWorldMatrix();
-    Bounds world;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 corner((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
-                    (i & 4) ? local.max.z : local.min.z);
-        world.Encapsulate(Vec3(w * Vec4(corner, 1.0f)));
-    }
-    return world;
+    return ToWorld(m->ComputeBounds());
 }
 
 void SkinnedMeshRenderer::Render(const CameraView& view) {
-    if (!mesh || !mesh->bindPose) return;
-    static const Material fallback("Lit");
-    const Material* m = DrawingMaterial();
-    view.DrawMesh(Pose(), m ? *m : fallback, GetTransform().LocalToWorldMatrix());
+    if (mesh && mesh->bindPose) DrawMesh(view, Pose());
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/render/CameraView.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -35,6 +36,32 @@ Bounds Renderer::WorldBounds() const {
 }
 
 void Renderer::Render(const CameraView&) {}
+
+namespace {
+const Material& Drawing(const Material* own) {
+    static const Material fallback("Lit");
+    return own ? *own : fallback;
+}
+}  // namespace
+
+void Renderer::DrawMesh(const CameraView& view, const std::shared_ptr<const Mesh>& kept) const {
+    view.DrawMesh(kept, Drawing(DrawingMaterial()), GetTransform().LocalToWorldMatrix());
+}
+
+void Renderer::DrawMesh(const CameraView& view, const Mesh& streamed) const {
+    view.DrawMesh(streamed, Drawing(DrawingMaterial()), GetTransform().LocalToWorldMatrix());
+}
+
+Bounds Renderer::ToWorld(const Bounds& local) const {
+    const Mat4 m = GetTransform().LocalToWorldMatrix();
+    Bounds world;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
+                          (i & 4) ? local.max.z : local.min.z);
+        world.Encapsulate(Vec3(m * Vec4(corner, 1.0f)));
+    }
+    return world;
+}
 
 void Renderer::OnEnabled() { GetRuntime().Get<RenderSystem>().Register(this); }
 

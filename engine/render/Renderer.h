@@ -12,6 +12,7 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 class CameraView;
+class Mesh;
 
 // Something a camera draws for its object. Drawn while it is enabled and its object active.
 class Renderer : public Component {
@@ -41,6 +42,14 @@ class Renderer : public Component {
 
     void OnEnabled() override;
     void OnDisabled() override;
+
+  protected:
+    // The one way a renderer's mesh is drawn, with the material it draws with (plain white
+    // lit when it has none) at its object's place: a kept mesh, or one posed for this frame.
+    void DrawMesh(const CameraView& view, const std::shared_ptr<const Mesh>& kept) const;
+    void DrawMesh(const CameraView& view, const Mesh& streamed) const;
+    // A box in this object's space as a box in the world, round its eight corners.
+    Bounds ToWorld(const Bounds& local) const;
 
   private:
     std::shared_ptr<Material> instance_;
