@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "AllocationCounter.cpp.inc"
+#include "BareEglContext.h"
 #include "GlFrameRecorder.cpp.inc"
+#include "GlFrameReplay.h"
 #include "app/RegisterAllTypes.h"
 #include "engine/Engine.h"
 #include "engine/core/Math.h"
@@ -28,6 +30,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/render/FrameCapture.h"
+#include "engine/render/GlContext.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "platform/PlatformModule.h"
@@ -84,7 +87,7 @@ struct Ride {
     // The frames a timed run draws, kRecorded of them spread evenly with every clear and
     // draw noted, written where bench_bare_egl reads them. Frames advance by a fixed step, so
     // a fresh ride then draws the very same frames for the timing.
-    void Record(int frames) {
+    bench::GlFrameRecord Record(int frames) {
         auto& screen = runtime->GetScreen();
         const std::string path = std::string(WASP_BENCH_DIR) + "/ride_frame_" +
                                  std::to_string(screen.width) + "x" +
@@ -99,6 +102,7 @@ struct Ride {
         std::string failed;
         if (!recorder.Finish(path, failed))
             std::fprintf(stderr, "bench_ride: %s\n", failed.c_str());
+        return recorder.Record();
     }
     static constexpr int kRecorded = 16;
     // The head looks left and right and back in kSweep frames, so the view (and what is
@@ -155,6 +159,64 @@ void BM_RideFrame(benchmark::State& state) {
 BENCHMARK(BM_RideFrame)
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kTimedFrames);
+
+// The ride and its bare replay (as bench_bare_egl's BM_BareReplayFrame: the same frames with
+// plain GL in a context of its own) frame for frame in one process, so both see the same
+// machine at the same moment: ride_ms, bare_ms and ride/bare (the ride's frame rate over the
+// bare one's).
+void BM_RideAgainstBare(benchmark::State& state) {
+    bench::GlFrameRecord record;
+    {
+        Ride recording;
+        if (!recording.error.empty()) {
+            state.SkipWithError(recording.error.c_str());
+            return;
+        }
+        record = recording.Record(kTimedFrames);
+    }
+    Ride ride;
+    if (!ride.error.empty()) {
+        state.SkipWithError(ride.error.c_str());
+        return;
+    }
+    engine::GlContext* rideContext = ride.runtime->Get<engine::RenderSystem>().Context();
+    bench::BareEglContext bare;  // after the ride, so it goes first
+    if (!bare.error.empty() || !rideContext) {
+        state.SkipWithError(bare.error.empty() ? "no GL context" : bare.error.c_str());
+        return;
+    }
+    bench::GlFrameReplay replay(record);
+    if (!replay.error.empty()) {
+        state.SkipWithError(replay.error.c_str());
+        return;
+    }
+    for (std::size_t i = 0; i < 4 * replay.Frames(); ++i) replay.Frame();
+    state.counters["pixels_differ"] = replay.Differs();
+    using Clock = std::chrono::steady_clock;
+    double rideMs = 0, bareMs = 0;
+    for (auto _ : state) {
+        rideContext->MakeCurrent();
+        const auto start = Clock::now();
+        ride.Frame();
+        const auto rode = Clock::now();
+        bare.MakeCurrent();
+        replay.Frame();
+        const auto end = Clock::now();
+        rideMs += std::chrono::duration<double, std::milli>(rode - start).count();
+        bareMs += std::chrono::duration<double, std::milli>(end - rode).count();
+    }
+    rideContext->MakeCurrent();  // the ride's objects go with their own context current
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ride_ms"] = rideMs / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["ride_fps"] = 1000.0 * n / rideMs;
+    state.counters["bare_fps"] = 1000.0 * n / bareMs;
+    state.counters["ride/bare"] = bareMs / rideMs;
+}
+BENCHMARK(BM_RideAgainstBare)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(kTimedFrames);
