@@ -15,6 +15,8 @@
 
 namespace app {
 
+using engine::Status;
+
 namespace {
 
 constexpr const char* kFolder = "EmbeddedService";
@@ -33,22 +35,19 @@ bool ReadWhole(const std::filesystem::path& path, std::string& out) {
 }
 
 // Writes a new file that only the owner can read; fails if it already exists.
-bool WritePrivate(const std::filesystem::path& path, const std::string& text, std::string& error) {
+Status WritePrivate(const std::filesystem::path& path, const std::string& text) {
     const std::string temp = path.string() + ".tmp";
     ::unlink(temp.c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot create " + temp;
-        return false;
-    }
+    if (fd < 0) return Status::Failure("cannot create " + temp);
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     // link() refuses to replace: a credential that appeared meanwhile is kept.
     if (ok && ::link(temp.c_str(), path.c_str()) != 0) ok = false;
     ::unlink(temp.c_str());
-    if (!ok) error = "cannot write " + path.string();
-    return ok;
+    if (!ok) return Status::Failure("cannot write " + path.string());
+    return {};
 }
 
 // The id goes into every Authorization header between double quotes.
@@ -73,8 +72,8 @@ bool UsableSecret(const std::string& secret) {
 EmbeddedService::EmbeddedService() = default;
 EmbeddedService::~EmbeddedService() { Stop(); }
 
-bool EmbeddedService::LoadOrCreateCredential(const std::string& folder, std::string& clientId,
-                                             std::string& secret, std::string& error) {
+Status EmbeddedService::LoadOrCreateCredential(const std::string& folder, std::string& clientId,
+                                               std::string& secret) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -83,40 +82,32 @@ bool EmbeddedService::LoadOrCreateCredential(const std::string& folder, std::str
     const fs::path secretPath = fs::path(folder) / kSecretFile;
     if (!fs::exists(secretPath)) {
         auto a = platform::Guid::NewText(), b = platform::Guid::NewText();
-        if (!a || !b) {
-            error = "no random numbers for the embedded service's secret";
-            return false;
-        }
+        if (!a || !b) return Status::Failure("no random numbers for the embedded service's secret");
         const std::string newSecret = *a + *b;
-        if (!WritePrivate(secretPath, newSecret + "\n", error) && !fs::exists(secretPath))
-            return false;
+        // Another run that made the file meanwhile wins; its secret is read below.
+        if (Status written = WritePrivate(secretPath, newSecret + "\n");
+            !written && !fs::exists(secretPath))
+            return written;
         fs::remove(idPath, ec);
     }
-    if (!fs::exists(idPath)) {
-        std::string e;
+    // A failed write shows as an unreadable id just below.
+    if (!fs::exists(idPath))
         if (auto id = platform::Guid::NewText())
-            WritePrivate(idPath, "waspparty-local-" + *id + "\n", e);
-    }
-    if (!ReadWhole(idPath, clientId) || !UsableClientId(clientId)) {
-        error = "cannot read the embedded service's client id in " + folder;
-        return false;
-    }
+            (void)WritePrivate(idPath, "waspparty-local-" + *id + "\n");
+    if (!ReadWhole(idPath, clientId) || !UsableClientId(clientId))
+        return Status::Failure("cannot read the embedded service's client id in " + folder);
     struct stat st {};
-    if (::stat(secretPath.c_str(), &st) != 0 || (st.st_mode & 077) != 0) {
-        error = "the embedded service's secret file " + secretPath.string() +
-                " must be readable by its owner only";
-        return false;
-    }
-    if (!ReadWhole(secretPath, secret) || !UsableSecret(secret)) {
-        error = "cannot read the embedded service's secret in " + folder;
-        return false;
-    }
-    return true;
+    if (::stat(secretPath.c_str(), &st) != 0 || (st.st_mode & 077) != 0)
+        return Status::Failure("the embedded service's secret file " + secretPath.string() +
+                               " must be readable by its owner only");
+    if (!ReadWhole(secretPath, secret) || !UsableSecret(secret))
+        return Status::Failure("cannot read the embedded service's secret in " + folder);
+    return {};
 }
 
-bool EmbeddedService::Start(const std::string& dataDir, const std::string& translationsFolder,
-                            service::ServiceSettings& settings, std::string& error,
-                            std::vector<std::string>* repairs) {
+Status EmbeddedService::Start(const std::string& dataDir, const std::string& translationsFolder,
+                              service::ServiceSettings& settings,
+                              std::vector<std::string>* repairs) {
     namespace fs = std::filesystem;
     const std::string folder = (fs::path(dataDir) / kFolder).string();
     auto note = [repairs](const std::string& line) {
@@ -130,15 +121,15 @@ bool EmbeddedService::Start(const std::string& dataDir, const std::string& trans
         return aside ? aside->string() : "(" + aside.Error() + ")";
     };
     std::string clientId, secret;
-    if (!LoadOrCreateCredential(folder, clientId, secret, error)) {
-        const std::string damage = error;
+    if (Status damage = LoadOrCreateCredential(folder, clientId, secret); !damage) {
         std::string moved;
         for (const char* name : {kIdFile, kSecretFile})
             if (auto to = moveAside(fs::path(folder) / name); !to.empty())
                 moved += (moved.empty() ? "" : ", ") + to;
-        if (!LoadOrCreateCredential(folder, clientId, secret, error)) return false;
-        note("the embedded service's credential was damaged (" + damage + "): moved aside to " +
-             (moved.empty() ? std::string("nowhere") : moved) + " and a new one made");
+        if (Status again = LoadOrCreateCredential(folder, clientId, secret); !again) return again;
+        note("the embedded service's credential was damaged (" + damage.Error() +
+             "): moved aside to " + (moved.empty() ? std::string("nowhere") : moved) +
+             " and a new one made");
     }
     const fs::path dbPath = fs::path(folder) / "service.db";
     {
@@ -164,14 +155,13 @@ bool EmbeddedService::Start(const std::string& dataDir, const std::string& trans
     server_ = std::make_unique<devservice::ServiceServer>(std::move(s));
     std::string why;
     if (!server_->Start(0, &why)) {
-        error = "the embedded service did not start: " + why;
         server_.reset();
-        return false;
+        return Status::Failure("the embedded service did not start: " + why);
     }
     settings.serviceUrl = server_->BaseUrl();
     settings.clientId = clientId;
     settings.clientSecret = secret;
-    return true;
+    return {};
 }
 
 void EmbeddedService::Stop() {

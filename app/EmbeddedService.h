@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Status.h"
 #include "service/ServiceSettings.h"
 
 namespace devservice {
@@ -20,18 +21,18 @@ class EmbeddedService {
     ~EmbeddedService();
 
     // Starts the server; fills the client's settings. A damaged database or credential is
-    // moved aside and made afresh, with a line in `repairs` for each. False with a one-line
+    // moved aside and made afresh, with a line in `repairs` for each. A failure has a one-line
     // reason.
-    bool Start(const std::string& dataDir, const std::string& translationsFolder,
-               service::ServiceSettings& settings, std::string& error,
-               std::vector<std::string>* repairs = nullptr);
+    engine::Status Start(const std::string& dataDir, const std::string& translationsFolder,
+                         service::ServiceSettings& settings,
+                         std::vector<std::string>* repairs = nullptr);
     void Stop();
     std::string BaseUrl() const;
 
     // Reads the kept credential or makes a new one. The secret file is created 0600 and never
     // rewritten once it exists.
-    static bool LoadOrCreateCredential(const std::string& folder, std::string& clientId,
-                                       std::string& secret, std::string& error);
+    static engine::Status LoadOrCreateCredential(const std::string& folder, std::string& clientId,
+                                                 std::string& secret);
 
   private:
     std::unique_ptr<devservice::ServiceServer> server_;

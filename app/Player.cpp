@@ -71,6 +71,7 @@
 namespace app {
 
 namespace fs = std::filesystem;
+using engine::Status;
 
 namespace {
 
@@ -159,54 +160,51 @@ Player::~Player() {
     if (embedded_) embedded_->Stop();
 }
 
-bool Player::ConfigureService(std::string& error) {
+Status Player::ConfigureService() {
     service::ServiceSettings& s = runtime_->ClassState<service::ServiceSettings>();
     if (options_.ServiceConfigured()) {
         s.serviceUrl = service::ServiceSettings::NormalizeServiceUrl(options_.serviceUrl);
         s.clientId = options_.clientId;
         engine::Result<std::string> secret =
             service::ServiceSettings::ReadSecretFile(options_.clientSecretFile);
-        if (!secret) return error = secret.Error(), false;
+        if (!secret) return secret.AsStatus();
         s.clientSecret = secret.TakeValue();
         s.http.caBundlePath = options_.caFile;
-        return true;
+        return {};
     }
     embedded_ = std::make_unique<EmbeddedService>();
     const std::string translations =
         (fs::path(runtime_->Assets().Root()) / "devservice" / "translations").string();
     std::vector<std::string> repairs;
-    std::string why;
-    const bool started = embedded_->Start(dataDir_, translations, s, why, &repairs);
+    const Status started = embedded_->Start(dataDir_, translations, s, &repairs);
     for (const auto& line : repairs) runtime_->GetLog().Warning(line + "; the ride goes on");
     if (!started) {
         // Rides need no service: the events wait in Cache/ for a run that has one.
-        runtime_->GetLog().Warning(why + "; the ride goes on without a service");
+        runtime_->GetLog().Warning(started.Error() + "; the ride goes on without a service");
         embedded_.reset();
-        return true;
+        return {};
     }
     runtime_->GetLog().Info("embedded service at " + embedded_->BaseUrl());
     Progress("local service at " + embedded_->BaseUrl());
-    return true;
+    return {};
 }
 
-bool Player::SetUp(std::string& error) {
+Status Player::SetUp() {
     // Everything the options name is checked before anything starts.
-    if (!options_.CheckFiles(error)) return false;
+    if (Status checked = options_.CheckFiles(); !checked) return checked;
     if (options_.mode == PlayerOptions::Mode::kWindow && !DisplayAvailable()) {
-        error =
+        return Status::Failure(
             "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set; "
-            "use --headless to run without one";
-        return false;
+            "use --headless to run without one");
     }
     window_ = options_.mode == PlayerOptions::Mode::kWindow ||
               (options_.mode == PlayerOptions::Mode::kAuto && DisplayAvailable());
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
-    if (ec) {
-        error = "cannot create the data directory " + dataDir_ + ": " + ec.message();
-        return false;
-    }
+    if (ec)
+        return Status::Failure("cannot create the data directory " + dataDir_ + ": " +
+                               ec.message());
     engine::RuntimeOptions ro;
     ro.assetsDir = options_.assetsDir;
     if (ro.assetsDir.empty() && !std::getenv("WASP_ASSETS")) ro.assetsDir = InstalledAssets();
@@ -220,12 +218,11 @@ bool Player::SetUp(std::string& error) {
     ro.logToStderr = false;
     std::string logPath;
     if (!options_.outDir.empty()) {
-        if (!PrepareOutFolder(error)) return false;
+        if (Status prepared = PrepareOutFolder(); !prepared) return prepared;
         fs::create_directories(fs::path(options_.outDir) / "frames", ec);
-        if (ec) {
-            error = "cannot create the output folder " + options_.outDir + ": " + ec.message();
-            return false;
-        }
+        if (ec)
+            return Status::Failure("cannot create the output folder " + options_.outDir + ": " +
+                                   ec.message());
         logPath = (fs::path(options_.outDir) / "engine.log").string();
     }
     // The sinks go in before the backends start, so a window that cannot open is in the log.
@@ -236,10 +233,7 @@ bool Player::SetUp(std::string& error) {
             const auto& t = runtime_->GetTime();
             return RunLogFile::Stamp{t.time, static_cast<long>(t.frameCount)};
         });
-        if (!logFile_->IsOpen()) {
-            error = "cannot write " + logPath;
-            return false;
-        }
+        if (!logFile_->IsOpen()) return Status::Failure("cannot write " + logPath);
         backends.logSinks.push_back(logFile_);
     }
     // With a log file the console keeps to what needs a reader's eye.
@@ -262,27 +256,28 @@ bool Player::SetUp(std::string& error) {
     } else if (window_) {
         backends.audio = engine::Backends::Audio::kDevice;
     }
+    std::string error;
     runtime_ = engine::Engine::CreateRun(ro, backends,
                                          {std::make_shared<platform::PlatformModule>()}, error);
     if (!runtime_) {
         if (backends.render == engine::Backends::Render::kWindow) error += " (try --headless)";
-        return false;
+        return Status::Failure(error);
     }
     engine::Runtime& rt = *runtime_;
     rt.GetRandom().Seed(options_.seed);
 
     app::RegisterAllTypes(rt.Types());
 
-    if (!ConfigureService(error)) return false;
+    if (Status configured = ConfigureService(); !configured) return configured;
     // Installation settings: those shipped with the assets, the local service's own
     // registration page when it is the service in use, then the config file's.
     ui::UiSettings& uiSettings = rt.ClassState<ui::UiSettings>();
     const fs::path shipped = fs::path(rt.Assets().Root()) / "installation.json";
     if (fs::exists(shipped, ec)) {
         const auto doc = JsonFile::Read(shipped.string(), "the installation settings");
-        if (!doc) return error = doc.Error(), false;
+        if (!doc) return doc.AsStatus();
         if (const engine::Status read = ui::UiSettings::Read(*doc, uiSettings); !read)
-            return error = read.WithContext(shipped.string()).Error(), false;
+            return read.WithContext(shipped.string());
     }
     if (embedded_) uiSettings.registerUrl = embedded_->BaseUrl() + "/register";
     if (!options_.configText.empty()) {
@@ -290,7 +285,7 @@ bool Player::SetUp(std::string& error) {
         if (const engine::Status read =
                 ui::UiSettings::Read(config, rt.ClassState<ui::UiSettings>());
             !read)
-            return error = read.WithContext("the config file").Error(), false;
+            return read.WithContext("the config file");
     }
 
     window_ = rt.Get<engine::RenderSystem>().Backend() == engine::RenderBackend::kWindow;
@@ -302,15 +297,14 @@ bool Player::SetUp(std::string& error) {
     std::shared_ptr<platform::HeadPoseSource> head = pose;
     if (!options_.imuTrace.empty()) {
         auto trace = platform::ImuTrace::Load(options_.imuTrace);
-        if (!trace) return error = trace.Error(), false;
+        if (!trace) return trace.AsStatus();
         auto replay = std::make_shared<platform::TraceImu>(std::move(*trace));
         rt.GetLog().Info("head: replaying " + options_.imuTrace + " (" +
                          std::to_string(replay->DurationSeconds()) + " s)");
         head = replay;
     } else if (options_.imuUdpPort > 0) {
         auto udp = std::make_shared<platform::UdpImu>();
-        if (const engine::Status open = udp->Open(options_.imuUdpPort); !open)
-            return error = open.Error(), false;
+        if (const engine::Status open = udp->Open(options_.imuUdpPort); !open) return open;
         engine::Runtime* r = &rt;
         udp->report = [r](const std::string& line) { r->GetLog().Info(line); };
         rt.GetLog().Info("head: phone sensors on UDP port " + std::to_string(udp->Port()));
@@ -325,8 +319,7 @@ bool Player::SetUp(std::string& error) {
     }
     if (!options_.recordImu.empty()) {
         recorder_ = std::make_shared<platform::ImuRecorder>(head, options_.recordImu);
-        if (const engine::Status open = recorder_->Open(); !open)
-            return error = open.Error(), false;
+        if (const engine::Status open = recorder_->Open(); !open) return open;
         head = recorder_;
     }
     rt.Get<platform::HeadTracking>().SetSource(head);
@@ -357,7 +350,7 @@ bool Player::SetUp(std::string& error) {
             settings.noGyro = options_.noGyro;
             settings.language = options_.language;
             session_ = std::make_shared<SessionRecorder>(sdl, options_.record, settings);
-            if (!session_->Open(error)) return false;
+            if (Status opened = session_->Open(); !opened) return opened;
             inner = session_;
             platform::HttpClient::Pacing pacing;
             std::weak_ptr<SessionRecorder> recorder = session_;
@@ -368,8 +361,8 @@ bool Player::SetUp(std::string& error) {
             Progress("recording the session into " + options_.record);
         }
     } else if (!options_.record.empty()) {
-        error = "--record writes a window session, and this run has no window (no display)";
-        return false;
+        return Status::Failure(
+            "--record writes a window session, and this run has no window (no display)");
     } else {
         auto scripted = std::make_shared<engine::ScriptedInput>();
         inner = scripted;
@@ -387,8 +380,8 @@ bool Player::SetUp(std::string& error) {
     rt.Get<engine::Input>().SetSource(phone);
 
     if (options_.viewer != "autopilot") {
-        auto script = ViewerScript::Load(options_.viewer, error);
-        if (!script) return false;
+        auto script = ViewerScript::Load(options_.viewer);
+        if (!script) return script.AsStatus();
         script_ = std::make_unique<ViewerScript>(std::move(*script));
         CompareRecordedSettings();
         if (!window_) PaceReplies();
@@ -396,13 +389,10 @@ bool Player::SetUp(std::string& error) {
     if (!options_.outDir.empty()) sheet_ = std::make_unique<ContactSheet>();
 
     rt.Scenes().AddLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
-    if (const engine::Status built = rt.Scenes().LoadBuildList(); !built)
-        return error = built.Error(), false;
-    if (rt.Scenes().SceneCountInBuild() == 0) {
-        error = "the build list names no scenes";
-        return false;
-    }
-    return true;
+    if (const engine::Status built = rt.Scenes().LoadBuildList(); !built) return built;
+    if (rt.Scenes().SceneCountInBuild() == 0)
+        return Status::Failure("the build list names no scenes");
+    return {};
 }
 
 void Player::OnSceneLoaded(const std::string& name) {
@@ -880,14 +870,12 @@ void Player::SetVolume(float volume, bool muted) {
     Progress(text);
 }
 
-bool Player::PrepareOutFolder(std::string& error) {
+Status Player::PrepareOutFolder() {
     const fs::path out(options_.outDir);
     std::error_code ec;
-    if (!fs::exists(out, ec)) return true;
-    if (!fs::is_directory(out, ec)) {
-        error = "--out " + out.string() + " is not a folder";
-        return false;
-    }
+    if (!fs::exists(out, ec)) return {};
+    if (!fs::is_directory(out, ec))
+        return Status::Failure("--out " + out.string() + " is not a folder");
     static const char* const kFiles[] = {"contact-sheet.png", "audio.wav", "summary.json",
                                          "summary.json.tmp", "engine.log"};
     const auto ours = [](const fs::directory_entry& e) {
@@ -906,10 +894,10 @@ bool Player::PrepareOutFolder(std::string& error) {
     std::vector<fs::path> stale;
     for (const auto& e : fs::directory_iterator(out, ec)) {
         if (!ours(e)) {
-            error = "--out " + out.string() + " holds " + e.path().filename().string() +
-                    ", which the player did not write; name a new or empty folder, or one an "
-                    "earlier run wrote";
-            return false;
+            return Status::Failure(
+                "--out " + out.string() + " holds " + e.path().filename().string() +
+                ", which the player did not write; name a new or empty folder, or one an "
+                "earlier run wrote");
         }
         if (e.path().filename() == "screenshots") continue;  // kept: taken on purpose
         if (e.path().filename() != "frames") {
@@ -918,19 +906,16 @@ bool Player::PrepareOutFolder(std::string& error) {
         }
         for (const auto& f : fs::directory_iterator(e.path(), ec)) {
             if (!frame(f.path())) {
-                error = "--out " + out.string() + " holds frames/" + f.path().filename().string() +
-                        ", which the player did not write; name a new or empty folder";
-                return false;
+                return Status::Failure(
+                    "--out " + out.string() + " holds frames/" + f.path().filename().string() +
+                    ", which the player did not write; name a new or empty folder");
             }
             stale.push_back(f.path());
         }
     }
-    if (ec) {
-        error = "cannot read --out " + out.string() + ": " + ec.message();
-        return false;
-    }
+    if (ec) return Status::Failure("cannot read --out " + out.string() + ": " + ec.message());
     for (const fs::path& p : stale) fs::remove(p, ec);
-    return true;
+    return {};
 }
 
 void Player::Screenshot() {
@@ -1042,8 +1027,7 @@ int Player::RunLoop() {
             rt.GetLog().Error(closed.Error());
     }
     if (session_) {
-        std::string error;
-        if (!session_->Close(error)) rt.GetLog().Error(error);
+        if (const Status closed = session_->Close(); !closed) rt.GetLog().Error(closed.Error());
     }
     WriteOutputs(reason);
     PrintEnd(reason, why);
@@ -1051,9 +1035,8 @@ int Player::RunLoop() {
 }
 
 int Player::Run() {
-    std::string error;
-    if (!SetUp(error)) {
-        std::fprintf(stderr, "waspparty: %s\n", error.c_str());
+    if (const Status set = SetUp(); !set) {
+        std::fprintf(stderr, "waspparty: %s\n", set.Error().c_str());
         return ExitReason::Code(ExitReason::kUsage);
     }
     if (!runtime_->Scenes().LoadSceneNow(0)) {

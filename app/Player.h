@@ -57,8 +57,8 @@ class Player {
         double audioSeconds;  // where the scene begins in audio.wav
     };
 
-    bool SetUp(std::string& error);
-    bool ConfigureService(std::string& error);
+    engine::Status SetUp();
+    engine::Status ConfigureService();
     void OnSceneLoaded(const std::string& name);
     void AfterFrame();
     void SampleResources();
@@ -84,7 +84,7 @@ class Player {
     // A recorded session's script: the service's answers come at the frames they came then.
     void PaceReplies();
     // Refuses an --out folder holding files the player did not write; empties earlier frames.
-    bool PrepareOutFolder(std::string& error);
+    engine::Status PrepareOutFolder();
     void PrintEnd(ExitReason::Kind reason, const std::string& why);
     void LogCaptureErrors();
     // The frame loop of both modes; a window measures its step after handling its events.

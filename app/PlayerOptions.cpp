@@ -20,6 +20,8 @@
 
 namespace app {
 
+using engine::Status;
+
 namespace {
 
 bool ToInt(const std::string& s, int& out) {
@@ -47,57 +49,46 @@ bool IsServiceUrl(const std::string& url) {
     return port.empty() || (ToInt(port.substr(1), number) && number > 0 && number <= 65535);
 }
 
-bool ReadableFile(const std::string& path, const std::string& what, std::string& error) {
+Status ReadableFile(const std::string& path, const std::string& what) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = what + " " + path + " does not exist";
-        return false;
-    }
-    if (std::filesystem::is_directory(path, ec)) {
-        error = what + " " + path + " is a folder, not a file";
-        return false;
-    }
-    if (::access(path.c_str(), R_OK) != 0) {
-        error = "cannot read " + what + " " + path + " (no permission)";
-        return false;
-    }
-    return true;
+    if (!std::filesystem::exists(path, ec))
+        return Status::Failure(what + " " + path + " does not exist");
+    if (std::filesystem::is_directory(path, ec))
+        return Status::Failure(what + " " + path + " is a folder, not a file");
+    if (::access(path.c_str(), R_OK) != 0)
+        return Status::Failure("cannot read " + what + " " + path + " (no permission)");
+    return {};
 }
 
 }  // namespace
 
-bool PlayerOptions::CheckFiles(std::string& error) const {
-    if (viewer != "autopilot" && !ViewerScript::Load(viewer, error)) return false;
+Status PlayerOptions::CheckFiles() const {
+    if (viewer != "autopilot")
+        if (auto script = ViewerScript::Load(viewer); !script) return script.AsStatus();
     if (!clientSecretFile.empty()) {
-        if (!ReadableFile(clientSecretFile, "the client secret file", error)) return false;
+        if (Status s = ReadableFile(clientSecretFile, "the client secret file"); !s) return s;
         if (auto secret = service::ServiceSettings::ReadSecretFile(clientSecretFile); !secret)
-            return error = secret.Error(), false;
+            return secret.AsStatus();
     }
-    if (!caFile.empty() && !ReadableFile(caFile, "the CA file", error)) return false;
+    if (!caFile.empty())
+        if (Status s = ReadableFile(caFile, "the CA file"); !s) return s;
     if (!record.empty()) {
         std::error_code ec;
         const auto folder = std::filesystem::absolute(record, ec).parent_path();
-        if (std::filesystem::is_directory(record, ec)) {
-            error = "--record " + record + " is a folder, not a file";
-            return false;
-        }
-        if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) {
-            error = "--record " + record + ": cannot write into " + folder.string();
-            return false;
-        }
+        if (std::filesystem::is_directory(record, ec))
+            return Status::Failure("--record " + record + " is a folder, not a file");
+        if (!std::filesystem::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
+            return Status::Failure("--record " + record + ": cannot write into " + folder.string());
     }
     if (!assetsDir.empty()) {
         std::error_code ec;
-        if (!std::filesystem::is_directory(assetsDir, ec)) {
-            error = "--assets " + assetsDir + " is not a folder";
-            return false;
-        }
-        if (!std::filesystem::exists(std::filesystem::path(assetsDir) / "build.json", ec)) {
-            error = "--assets " + assetsDir + " holds no build.json (the list of scenes)";
-            return false;
-        }
+        if (!std::filesystem::is_directory(assetsDir, ec))
+            return Status::Failure("--assets " + assetsDir + " is not a folder");
+        if (!std::filesystem::exists(std::filesystem::path(assetsDir) / "build.json", ec))
+            return Status::Failure("--assets " + assetsDir +
+                                   " holds no build.json (the list of scenes)");
     }
-    return true;
+    return {};
 }
 
 std::string PlayerOptions::Usage() {
@@ -113,15 +104,14 @@ std::string PlayerOptions::Usage() {
            "                 [--record-imu FILE] [--record FILE]\n";
 }
 
-bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, std::string& error) {
+Status PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o) {
     std::string text;
     const auto parsed = JsonFile::Read(path, "the config file", &text);
-    if (!parsed) return error = parsed.Error(), false;
+    if (!parsed) return parsed.AsStatus();
     const nlohmann::json& doc = *parsed;
-    if (!doc.is_object()) {
-        error = path + ": is not a JSON object (settings are {\"name\": value, ...})";
-        return false;
-    }
+    if (!doc.is_object())
+        return Status::Failure(path +
+                               ": is not a JSON object (settings are {\"name\": value, ...})");
     const std::pair<const char*, std::string*> fields[] = {
         {"service_url", &o.serviceUrl},
         {"client_id", &o.clientId},
@@ -131,10 +121,8 @@ bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, s
     for (const auto& [key, target] : fields) {
         auto it = doc.find(key);
         if (it == doc.end()) continue;
-        if (!it->is_string()) {
-            error = std::string("the config file's \"") + key + "\" must be text";
-            return false;
-        }
+        if (!it->is_string())
+            return Status::Failure(std::string("the config file's \"") + key + "\" must be text");
         *target = it->get<std::string>();
     }
     o.configText = text;
@@ -146,22 +134,19 @@ bool PlayerOptions::ApplyConfigFile(const std::string& path, PlayerOptions& o, s
         bool known = false;
         for (const auto& f : fields) known |= it.key() == f.first;
         for (const char* k : kMenuKeys) known |= it.key() == k;
-        if (!known) {
-            error = "the config file names an unknown setting \"" + it.key() + "\"";
-            return false;
-        }
+        if (!known)
+            return Status::Failure("the config file names an unknown setting \"" + it.key() + "\"");
     }
-    return true;
+    return {};
 }
 
-std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>& args,
-                                                  std::string& error) {
+engine::Result<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>& args) {
     PlayerOptions o;
     // The config file goes first so the command line can override any of its values.
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--config") {
             o.configFile = args[i + 1];
-            if (!ApplyConfigFile(o.configFile, o, error)) return std::nullopt;
+            if (Status applied = ApplyConfigFile(o.configFile, o); !applied) return applied;
         }
 
     using Handler = std::function<bool(const std::string&)>;
@@ -253,67 +238,51 @@ std::optional<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string>
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (auto it = valued.find(a); it != valued.end()) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs " + it->second.second;
-                return std::nullopt;
-            }
+            if (i + 1 >= args.size()) return Status::Failure(a + " needs " + it->second.second);
             const std::string& v = args[++i];
-            if (!it->second.first(v)) {
-                error = a + " takes " + it->second.second + ", not '" + v + "'";
-                return std::nullopt;
-            }
+            if (!it->second.first(v))
+                return Status::Failure(a + " takes " + it->second.second + ", not '" + v + "'");
             sawMax |= a == "--max-seconds";
             sawSeed |= a == "--seed";
         } else {
-            error = "unknown option '" + a + "' (try --help)";
-            return std::nullopt;
+            return Status::Failure("unknown option '" + a + "' (try --help)");
         }
     }
     if (sawMax) o.maxSeconds = maxSeconds;
     if (sawSeed) o.seed = static_cast<unsigned>(seed);
     if (!wire::LanguageNames::Contains(o.language)) {
-        error = "--language '" + o.language +
-                "' is not a language name; use one of: " + wire::LanguageNames::List();
-        return std::nullopt;
+        return Status::Failure(
+            "--language '" + o.language +
+            "' is not a language name; use one of: " + wire::LanguageNames::List());
     }
     if (!o.serviceUrl.empty() && !IsServiceUrl(o.serviceUrl)) {
-        error =
+        return Status::Failure(
             "--service-url takes an http:// or https:// address such as "
             "https://api.example.com, not '" +
-            o.serviceUrl + "'";
-        return std::nullopt;
+            o.serviceUrl + "'");
     }
-    if (o.fixedStep > 1.0) {
-        error = "--fixed-step must be at most 1 second";
-        return std::nullopt;
-    }
-    if (int(!o.imuTrace.empty()) + int(o.imuUdpPort > 0) + int(o.headGamepad) > 1) {
-        error = "--imu-trace, --imu-udp and --head gamepad each drive the head: give one";
-        return std::nullopt;
-    }
+    if (o.fixedStep > 1.0) return Status::Failure("--fixed-step must be at most 1 second");
+    if (int(!o.imuTrace.empty()) + int(o.imuUdpPort > 0) + int(o.headGamepad) > 1)
+        return Status::Failure(
+            "--imu-trace, --imu-udp and --head gamepad each drive the head: give one");
     if (!o.record.empty() && o.mode == Mode::kHeadless) {
-        error =
+        return Status::Failure(
             "--record writes what a person does in the window; a headless run already follows "
-            "its --viewer script";
-        return std::nullopt;
+            "its --viewer script");
     }
     if (!o.record.empty() && (!o.imuTrace.empty() || o.imuUdpPort > 0 || o.headGamepad)) {
-        error =
+        return Status::Failure(
             "--record replays the head turned with the mouse; it does not go with --imu-trace, "
-            "--imu-udp or --head gamepad";
-        return std::nullopt;
+            "--imu-udp or --head gamepad");
     }
     // A half-configured service is a mistake, not a reason to fall back to the embedded one.
     const bool any = !o.serviceUrl.empty() || !o.clientId.empty() || !o.clientSecretFile.empty();
     const bool all = !o.serviceUrl.empty() && !o.clientId.empty() && !o.clientSecretFile.empty();
-    if (any && !all) {
-        error = "a service needs --service-url, --client-id and --client-secret-file together";
-        return std::nullopt;
-    }
-    if (!o.caFile.empty() && !all) {
-        error = "--ca-file only applies with a configured service";
-        return std::nullopt;
-    }
+    if (any && !all)
+        return Status::Failure(
+            "a service needs --service-url, --client-id and --client-secret-file together");
+    if (!o.caFile.empty() && !all)
+        return Status::Failure("--ca-file only applies with a configured service");
     return o;
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+#include "engine/core/Status.h"
+
 namespace app {
 
 // What the command line (and an optional config file) asked of one run of the player.
@@ -52,15 +55,13 @@ struct PlayerOptions {
 
     // Parses argv (without the program name). On failure returns nothing and names the problem
     // in one line. A config file's values apply first; the command line overrides them.
-    static std::optional<PlayerOptions> Parse(const std::vector<std::string>& args,
-                                              std::string& error);
+    static engine::Result<PlayerOptions> Parse(const std::vector<std::string>& args);
     // Reads the JSON config file's service settings into options.
-    static bool ApplyConfigFile(const std::string& path, PlayerOptions& options,
-                                std::string& error);
+    static engine::Status ApplyConfigFile(const std::string& path, PlayerOptions& options);
     static std::string Usage();
     // Every file the options name can be read and holds what it should; the first problem in
     // one line. Runs before anything starts.
-    bool CheckFiles(std::string& error) const;
+    engine::Status CheckFiles() const;
 };
 
 }  // namespace app

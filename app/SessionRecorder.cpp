@@ -6,6 +6,7 @@
 
 namespace app {
 
+using engine::Status;
 using nlohmann::json;
 
 namespace {
@@ -61,17 +62,12 @@ SessionRecorder::SessionRecorder(std::shared_ptr<engine::InputSource> inner, std
                                  ViewerScript::Recorded settings)
     : inner_(std::move(inner)), path_(std::move(path)), settings_(std::move(settings)) {}
 
-SessionRecorder::~SessionRecorder() {
-    std::string ignored;
-    Close(ignored);
-}
+SessionRecorder::~SessionRecorder() { (void)Close(); }  // the player closes it and says how it went
 
-bool SessionRecorder::Open(std::string& error) {
+Status SessionRecorder::Open() {
     out_.open(path_, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        error = "--record: cannot write " + path_ + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!out_)
+        return Status::Failure("--record: cannot write " + path_ + ": " + std::strerror(errno));
     json recorded = json::object();
     if (settings_.seed) recorded["seed"] = *settings_.seed;
     if (settings_.fixedStep) recorded["fixedStep"] = *settings_.fixedStep;
@@ -81,7 +77,8 @@ bool SessionRecorder::Open(std::string& error) {
     if (settings_.language) recorded["language"] = *settings_.language;
     out_ << "{\"recorded\": " << recorded.dump() << ",\n \"steps\": [";
     out_.flush();
-    return static_cast<bool>(out_);
+    if (!out_) return Status::Failure("--record: cannot write " + path_);
+    return {};
 }
 
 void SessionRecorder::Write(int64_t frame, const std::string& body) {
@@ -124,16 +121,13 @@ void SessionRecorder::Recentre() { Write(frame_, "\"recentre\": true"); }
 
 void SessionRecorder::Reply(uint64_t id) { Write(frame_, "\"reply\": " + std::to_string(id)); }
 
-bool SessionRecorder::Close(std::string& error) {
-    if (closed_ || !out_.is_open()) return true;
+Status SessionRecorder::Close() {
+    if (closed_ || !out_.is_open()) return {};
     closed_ = true;
     out_ << "\n]}\n";
     out_.close();
-    if (!out_) {
-        error = "--record: " + path_ + " was not written whole";
-        return false;
-    }
-    return true;
+    if (!out_) return Status::Failure("--record: " + path_ + " was not written whole");
+    return {};
 }
 
 }  // namespace app

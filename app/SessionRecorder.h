@@ -24,7 +24,7 @@ class SessionRecorder : public engine::InputSource {
                     ViewerScript::Recorded settings);
     ~SessionRecorder() override;
 
-    bool Open(std::string& error);
+    engine::Status Open();
     void Sample(const engine::InputSampleContext& context, engine::InputFrame& out) override;
     // Before each frame: its number and the game time on screen while the person acted.
     void BeginFrame(int64_t frame, double shownTime);
@@ -33,8 +33,8 @@ class SessionRecorder : public engine::InputSource {
     void Recentre();
     // The service's answer to request `id` (counted from 1) reached the game this frame.
     void Reply(uint64_t id);
-    // Ends the script; false (with the reason) when the file could not be written whole.
-    bool Close(std::string& error);
+    // Ends the script; a failure when the file could not be written whole.
+    engine::Status Close();
 
     long long Steps() const { return steps_; }
     const std::string& Path() const { return path_; }

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace app {
 
 // A headless viewer: a timeline of head turns, looks at named objects, taps, key presses, clicks
@@ -61,9 +63,9 @@ class ViewerScript {
     };
 
     // `name` is how errors name the script (its path when read from a file).
-    static std::optional<ViewerScript> Parse(const std::string& text, std::string& error,
-                                             const std::string& name = "the viewer script");
-    static std::optional<ViewerScript> Load(const std::string& path, std::string& error);
+    static engine::Result<ViewerScript> Parse(const std::string& text,
+                                              const std::string& name = "the viewer script");
+    static engine::Result<ViewerScript> Load(const std::string& path);
 
     const std::vector<Step>& Steps() const { return steps_; }
     const std::optional<Recorded>& RecordedWith() const { return recorded_; }

@@ -8,10 +8,9 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    auto options = app::PlayerOptions::Parse(args, error);
+    auto options = app::PlayerOptions::Parse(args);
     if (!options) {
-        std::fprintf(stderr, "waspparty: %s\n", error.c_str());
+        std::fprintf(stderr, "waspparty: %s\n", options.Error().c_str());
         return app::ExitReason::Code(app::ExitReason::kUsage);
     }
     if (options->help) {

@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     app::PlayerOptions options;
-    std::string error;
-    (void)app::PlayerOptions::ApplyConfigFile(path, options, error);
+    (void)app::PlayerOptions::ApplyConfigFile(path, options);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "app/ViewerScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string error;
-    (void)app::ViewerScript::Parse(std::string(reinterpret_cast<const char*>(data), size), error);
+    (void)app::ViewerScript::Parse(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -13,11 +13,11 @@ namespace fs = std::filesystem;
 TEST(EmbeddedService, CredentialIsMadeOncePrivateAndKept) {
     const fs::path dir = fs::temp_directory_path() / ("wasp-cred-" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    std::string id1, secret1, id2, secret2, error;
-    ASSERT_TRUE(app::EmbeddedService::LoadOrCreateCredential(dir.string(), id1, secret1, error))
-        << error;
-    ASSERT_TRUE(app::EmbeddedService::LoadOrCreateCredential(dir.string(), id2, secret2, error))
-        << error;
+    std::string id1, secret1, id2, secret2;
+    engine::Status made = app::EmbeddedService::LoadOrCreateCredential(dir.string(), id1, secret1);
+    ASSERT_TRUE(made) << made.Error();
+    engine::Status kept = app::EmbeddedService::LoadOrCreateCredential(dir.string(), id2, secret2);
+    ASSERT_TRUE(kept) << kept.Error();
     EXPECT_EQ(id1, id2);
     EXPECT_EQ(secret1, secret2);
     EXPECT_GE(secret1.size(), 64u);
@@ -27,9 +27,11 @@ TEST(EmbeddedService, CredentialIsMadeOncePrivateAndKept) {
 
     // A secret file others can read is refused rather than used.
     ::chmod((dir / "client-secret").c_str(), 0644);
-    EXPECT_FALSE(app::EmbeddedService::LoadOrCreateCredential(dir.string(), id2, secret2, error));
-    EXPECT_NE(error.find("readable by its owner only"), std::string::npos);
-    EXPECT_EQ(error.find(secret1), std::string::npos);
+    engine::Status refused =
+        app::EmbeddedService::LoadOrCreateCredential(dir.string(), id2, secret2);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Error().find("readable by its owner only"), std::string::npos);
+    EXPECT_EQ(refused.Error().find(secret1), std::string::npos);
     fs::remove_all(dir);
 }
 

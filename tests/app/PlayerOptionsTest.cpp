@@ -12,7 +12,12 @@ namespace {
 using app::PlayerOptions;
 
 std::optional<PlayerOptions> Parse(std::vector<std::string> args, std::string& error) {
-    return PlayerOptions::Parse(args, error);
+    auto parsed = PlayerOptions::Parse(args);
+    if (!parsed) {
+        error = parsed.Error();
+        return std::nullopt;
+    }
+    return parsed.TakeValue();
 }
 
 TEST(PlayerOptions, DefaultsAndValues) {
@@ -173,12 +178,10 @@ TEST(PlayerOptions, ConfigFileSuppliesTheServiceAndTheCommandLineWins) {
 }
 
 TEST(ViewerScript, StepsInTimeOrderAndTakenOnce) {
-    std::string error;
     auto s = app::ViewerScript::Parse(R"({"steps": [
         {"at": 2, "lookAt": "Candy"}, {"at": 0.5, "yaw": 30, "pitch": -10},
-        {"at": 2, "tap": true}, {"at": 4, "key": "escape"}]})",
-                                      error);
-    ASSERT_TRUE(s) << error;
+        {"at": 2, "tap": true}, {"at": 4, "key": "escape"}]})");
+    ASSERT_TRUE(s) << s.Error();
     ASSERT_EQ(s->Steps().size(), 4u);
     EXPECT_EQ(*s->Steps()[0].yaw, 30.0f);
     EXPECT_TRUE(s->TakeDue(0.4).empty());
@@ -193,15 +196,13 @@ TEST(ViewerScript, StepsInTimeOrderAndTakenOnce) {
 }
 
 TEST(ViewerScript, ARecordedScriptIsTakenByFrameWithItsInputAndSettings) {
-    std::string error;
     auto s = app::ViewerScript::Parse(R"({"recorded": {"seed": 7, "fixedStep": 0.05,
         "width": 480, "height": 270, "noGyro": true, "language": "Russian"},
       "steps": [
         {"frame": 5, "time": 0.2, "input": {"mouse": {"position": [10, 20]}}},
         {"frame": 3, "time": 0.1, "yaw": 12.5, "pitch": -3},
-        {"frame": 5, "time": 0.2, "recentre": true}]})",
-                                      error);
-    ASSERT_TRUE(s) << error;
+        {"frame": 5, "time": 0.2, "recentre": true}]})");
+    ASSERT_TRUE(s) << s.Error();
     ASSERT_TRUE(s->CountsFrames());
     ASSERT_TRUE(s->RecordedWith());
     EXPECT_EQ(*s->RecordedWith()->seed, 7u);
@@ -223,12 +224,10 @@ TEST(ViewerScript, ARecordedScriptIsTakenByFrameWithItsInputAndSettings) {
 }
 
 TEST(ViewerScript, ControlStepsKeepTheirNamesTextAndPoint) {
-    std::string error;
     auto s = app::ViewerScript::Parse(R"({"steps": [
         {"at": 1, "press": "SendButton"}, {"at": 2, "type": "", "into": "EmailInputField"},
-        {"at": 3, "tapAt": [0.25, 1]}]})",
-                                      error);
-    ASSERT_TRUE(s) << error;
+        {"at": 3, "tapAt": [0.25, 1]}]})");
+    ASSERT_TRUE(s) << s.Error();
     ASSERT_EQ(s->Steps().size(), 3u);
     EXPECT_EQ(s->Steps()[0].press, "SendButton");
     EXPECT_EQ(s->Steps()[1].into, "EmailInputField");
@@ -294,9 +293,9 @@ TEST(ViewerScript, BadScriptsAreRefusedClearly) {
          "v.json: \"recorded\": \"seed\" must be a whole number, 0 or more"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(app::ViewerScript::Parse(c.text, error, "v.json")) << c.text;
-        EXPECT_EQ(error, c.error);
+        auto s = app::ViewerScript::Parse(c.text, "v.json");
+        EXPECT_FALSE(s) << c.text;
+        EXPECT_EQ(s.Error(), c.error);
     }
 }
 
