@@ -133,18 +133,16 @@ Status EmbeddedService::Start(const std::string& dataDir, const std::string& tra
     }
     const fs::path dbPath = fs::path(folder) / "service.db";
     {
-        std::string damage;
-        auto db = devservice::ServiceDatabase::Open(dbPath.string(), damage);
-        if (db) {
-            const engine::Status checked = db->Check();
-            if (!checked) damage = checked.Error(), db.reset();
-        }
-        if (!db) {
+        auto opened = devservice::ServiceDatabase::Open(dbPath.string());
+        const Status damage = opened ? (*opened)->Check() : opened.AsStatus();
+        if (!damage) {
+            if (opened) opened->reset();  // closed before its files move
             std::string moved = moveAside(dbPath);
             for (const char* suffix : {"-wal", "-shm", "-journal"})
                 moveAside(dbPath.string() + suffix);
-            note("the embedded service's database was damaged (" + damage + "): moved aside to " +
-                 (moved.empty() ? std::string("nowhere") : moved) + " and a new one made");
+            note("the embedded service's database was damaged (" + damage.Error() +
+                 "): moved aside to " + (moved.empty() ? std::string("nowhere") : moved) +
+                 " and a new one made");
         }
     }
     devservice::ServiceServer::Settings s;
@@ -153,10 +151,9 @@ Status EmbeddedService::Start(const std::string& dataDir, const std::string& tra
     s.clients[clientId] = secret;
     s.log = [](const std::string&) {};  // requests show in the app's own log
     server_ = std::make_unique<devservice::ServiceServer>(std::move(s));
-    std::string why;
-    if (!server_->Start(0, &why)) {
+    if (const auto started = server_->Start(0); !started) {
         server_.reset();
-        return Status::Failure("the embedded service did not start: " + why);
+        return started.AsStatus().WithContext("the embedded service did not start");
     }
     settings.serviceUrl = server_->BaseUrl();
     settings.clientId = clientId;

@@ -256,13 +256,14 @@ Status Player::SetUp() {
     } else if (window_) {
         backends.audio = engine::Backends::Audio::kDevice;
     }
-    std::string error;
-    runtime_ = engine::Engine::CreateRun(ro, backends,
-                                         {std::make_shared<platform::PlatformModule>()}, error);
-    if (!runtime_) {
-        if (backends.render == engine::Backends::Render::kWindow) error += " (try --headless)";
-        return Status::Failure(error);
+    auto run =
+        engine::Engine::CreateRun(ro, backends, {std::make_shared<platform::PlatformModule>()});
+    if (!run) {
+        if (backends.render == engine::Backends::Render::kWindow)
+            return Status::Failure(run.Error() + " (try --headless)");
+        return run.AsStatus();
     }
+    runtime_ = run.TakeValue();
     engine::Runtime& rt = *runtime_;
     rt.GetRandom().Seed(options_.seed);
 

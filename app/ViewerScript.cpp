@@ -121,9 +121,8 @@ engine::Result<ViewerScript> ViewerScript::Parse(const std::string& text, const 
                 if (!it->is_string()) return Status::Failure(where + ": \"type\" must be text");
                 step.typeText = it->get<std::string>();
             } else if (k == "input") {
-                std::string why;
-                if (!engine::ScriptedInput::CheckEntry(it->dump(), why))
-                    return Status::Failure(where + ": \"input\" " + why);
+                if (Status checked = engine::ScriptedInput::CheckEntry(it->dump()); !checked)
+                    return Status::Failure(where + ": \"input\" " + checked.Error());
                 step.input = it->dump();
             } else if (k == "reply") {
                 if (!it->is_number_unsigned() || it->get<uint64_t>() == 0)

@@ -37,8 +37,7 @@ std::string DbPath() {
 // Sessions of 20 events each, one starting every 63 s through 2026: every session has a gamepad
 // answer, three in four ride and half finish; the rest are custom events.
 bool Fill(const std::string& path, long long events) {
-    std::string error;
-    auto db = devservice::ServiceDatabase::Open(path, error);
+    auto db = devservice::ServiceDatabase::Open(path);
     if (!db) return false;
     sqlite3* s = nullptr;
     if (sqlite3_open(path.c_str(), &s) != SQLITE_OK) return false;
@@ -77,16 +76,16 @@ struct World {
         Dashboard::Settings s;
         s.databasePath = path;
         s.nowUnixSeconds = [] { return std::int64_t{1'798'000'000}; };
-        std::string error;
         const auto t0 = std::chrono::steady_clock::now();
-        dashboard = Dashboard::Open(s, error);
-        if (!dashboard) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        auto opened = Dashboard::Open(s);
+        if (!opened) {
+            std::fprintf(stderr, "%s\n", opened.Error().c_str());
             std::abort();
         }
+        dashboard = opened.TakeValue();
         std::fprintf(stderr, "opened (indexes made when missing) in %.1f s\n",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        connection = devservice::SqlConnection::Open(path, error);
+        connection = devservice::SqlConnection::Open(path).ValueOr(nullptr);
         report = std::make_unique<UsageReport>(*connection);
         auto& ops = dashboard->Operators();
         ops.AddOperator("bench", *devservice::PasswordHash::Make("bench-password", 1000), "UTC");
@@ -105,8 +104,7 @@ World& TheWorld() {
 }
 
 DashboardPeriod Period(const char* kind) {
-    std::string error;
-    return *DashboardPeriod::Make("Europe/Berlin", kind, "2026-10-31", 0, error);
+    return *DashboardPeriod::Make("Europe/Berlin", kind, "2026-10-31", 0);
 }
 
 void BM_PageMonth(benchmark::State& state) {

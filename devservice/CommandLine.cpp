@@ -175,10 +175,12 @@ bool ReadSecretFile(const std::string& path, std::string& out, std::ostream& err
 }
 
 std::unique_ptr<ServiceDatabase> OpenDb(const Options& o, std::ostream& err) {
-    std::string error;
-    auto db = ServiceDatabase::Open(o.at("--db"), error);
-    if (!db) err << "waspparty-service: " << error << "\n";
-    return db;
+    auto db = ServiceDatabase::Open(o.at("--db"));
+    if (!db) {
+        err << "waspparty-service: " << db.Error() << "\n";
+        return nullptr;
+    }
+    return db.TakeValue();
 }
 
 bool SplitListen(const std::string& text, std::string& host, int& port) {
@@ -311,9 +313,8 @@ int Serve(Options o, std::ostream& out, std::ostream& err) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     ServiceServer server(std::move(s));
-    std::string error;
-    if (!server.Start(port, &error)) {
-        err << "waspparty-service serve: " << error << "\n";
+    if (const auto started = server.Start(port); !started) {
+        err << "waspparty-service serve: " << started.Error() << "\n";
         return 1;
     }
     out << server.BaseUrl() << std::endl;
@@ -546,11 +547,10 @@ int AddOperator(const Options& o, std::ostream& out, std::ostream& err) {
     }
     auto db = OpenDb(o, err);
     if (!db) return 1;
-    std::string error;
-    auto connection = SqlConnection::Open(o.at("--db"), error);
+    auto connection = SqlConnection::Open(o.at("--db"));
     std::optional<OperatorStore> store;
-    if (connection) store.emplace(*connection);
-    if (const engine::Status prepared = store ? store->Prepare() : engine::Status::Failure(error);
+    if (connection) store.emplace(**connection);
+    if (const engine::Status prepared = store ? store->Prepare() : connection.AsStatus();
         !prepared) {
         err << "waspparty-service addoperator: " << prepared.Error() << "\n";
         return 1;

@@ -97,12 +97,15 @@ Selection Select(const Dashboard::Request& r, const OperatorStore::Session& s, s
     if (zone.empty()) zone = s.timeZone;
     std::string kind = Param(r, "period");
     if (kind.empty()) kind = "week";
-    std::string error;
-    out.period = DashboardPeriod::Make(zone, kind, Param(r, "date"), now, error);
-    if (!out.period) {
-        out.message = "Showing this week in " + s.timeZone + ": " + error + ".";
-        out.period = DashboardPeriod::Make(s.timeZone, "week", "", now, error);
-        if (!out.period) out.period = DashboardPeriod::Make("UTC", "week", "", now, error);
+    // The operator's week, else the week in UTC; none only without time zone data.
+    auto make = [&](const std::string& z, const std::string& k, const std::string& day) {
+        engine::Result<DashboardPeriod> p = DashboardPeriod::Make(z, k, day, now);
+        if (p) out.period = p.TakeValue();
+        return p.AsStatus();
+    };
+    if (engine::Status asked = make(zone, kind, Param(r, "date")); !asked) {
+        out.message = "Showing this week in " + s.timeZone + ": " + asked.Error() + ".";
+        if (!make(s.timeZone, "week", "")) (void)make("UTC", "week", "");
     }
     out.typeText = Param(r, "type");
     if (!out.typeText.empty()) {
@@ -140,23 +143,20 @@ Dashboard::Dashboard(Settings settings, std::unique_ptr<SqlConnection> db)
       activity_(*db_),
       report_(*db_) {}
 
-std::unique_ptr<Dashboard> Dashboard::Open(Settings settings, std::string& error) {
-    auto db = SqlConnection::Open(settings.databasePath, error);
-    if (!db) return nullptr;
+engine::Result<std::unique_ptr<Dashboard>> Dashboard::Open(Settings settings) {
+    auto db = SqlConnection::Open(settings.databasePath);
+    if (!db) return db.AsStatus();
     if (!settings.nowUnixSeconds)
         settings.nowUnixSeconds = [] {
             return std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                 .count();
         };
-    std::unique_ptr<Dashboard> d(new Dashboard(std::move(settings), std::move(db)));
+    std::unique_ptr<Dashboard> d(new Dashboard(std::move(settings), db.TakeValue()));
     engine::Status prepared = d->operators_.Prepare();
     if (prepared) prepared = d->activity_.Prepare();
     if (prepared) prepared = d->report_.Prepare();
-    if (!prepared) {
-        error = prepared.Error();
-        return nullptr;
-    }
+    if (!prepared) return prepared;
     return d;
 }
 

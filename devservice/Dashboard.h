@@ -12,6 +12,7 @@
 #include "devservice/ServiceActivity.h"
 #include "devservice/SqlConnection.h"
 #include "devservice/UsageReport.h"
+#include "engine/core/Result.h"
 
 namespace devservice {
 
@@ -46,8 +47,8 @@ class Dashboard {
     static constexpr const char* kSignInCookie = "wp_signin";
 
     // Opens its own connection to the service's database (which must exist) and prepares its
-    // tables and indexes; empty with `error` set.
-    static std::unique_ptr<Dashboard> Open(Settings settings, std::string& error);
+    // tables and indexes.
+    static engine::Result<std::unique_ptr<Dashboard>> Open(Settings settings);
 
     Response Handle(const Request& request);
     ServiceActivity& Activity() { return activity_; }

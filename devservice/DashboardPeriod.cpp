@@ -64,16 +64,12 @@ bool DashboardPeriod::KnownZone(const std::string& timeZone) {
     return FindZone(timeZone) != nullptr;
 }
 
-std::optional<DashboardPeriod> DashboardPeriod::Make(const std::string& timeZone,
-                                                     const std::string& kind,
-                                                     const std::string& lastDay,
-                                                     std::int64_t nowUnixSeconds,
-                                                     std::string& error) {
+engine::Result<DashboardPeriod> DashboardPeriod::Make(const std::string& timeZone,
+                                                      const std::string& kind,
+                                                      const std::string& lastDay,
+                                                      std::int64_t nowUnixSeconds) {
     const date::time_zone* zone = FindZone(timeZone);
-    if (zone == nullptr) {
-        error = "unknown time zone";
-        return std::nullopt;
-    }
+    if (zone == nullptr) return engine::Status::Failure("unknown time zone");
     int count = 0;
     if (kind == "day")
         count = 1;
@@ -81,10 +77,7 @@ std::optional<DashboardPeriod> DashboardPeriod::Make(const std::string& timeZone
         count = 7;
     else if (kind == "month")
         count = 30;
-    if (count == 0) {
-        error = "the period is day, week or month";
-        return std::nullopt;
-    }
+    if (count == 0) return engine::Status::Failure("the period is day, week or month");
     date::local_days last;
     if (lastDay.empty()) {
         const date::sys_seconds now{std::chrono::seconds(nowUnixSeconds)};
@@ -92,8 +85,7 @@ std::optional<DashboardPeriod> DashboardPeriod::Make(const std::string& timeZone
     } else if (auto parsed = ParseDay(lastDay)) {
         last = *parsed;
     } else {
-        error = "the date is yyyy-mm-dd";
-        return std::nullopt;
+        return engine::Status::Failure("the date is yyyy-mm-dd");
     }
     DashboardPeriod period;
     period.kind_ = kind;

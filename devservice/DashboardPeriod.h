@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace devservice {
 
 // The local days a dashboard view covers, in the operator's IANA time zone, each with its
@@ -19,11 +21,11 @@ class DashboardPeriod {
     };
 
     // `kind` is "day", "week" (7 days) or "month" (30 days) ending on `lastDay` (a local
-    // "yyyy-mm-dd"; empty means the local day of `nowUnixSeconds`). Empty with `error` set for
-    // an unknown zone, kind or date.
-    static std::optional<DashboardPeriod> Make(const std::string& timeZone, const std::string& kind,
-                                               const std::string& lastDay,
-                                               std::int64_t nowUnixSeconds, std::string& error);
+    // "yyyy-mm-dd"; empty means the local day of `nowUnixSeconds`). A failure for an unknown
+    // zone, kind or date.
+    static engine::Result<DashboardPeriod> Make(const std::string& timeZone,
+                                                const std::string& kind, const std::string& lastDay,
+                                                std::int64_t nowUnixSeconds);
     // Whether the zone names one the system knows.
     static bool KnownZone(const std::string& timeZone);
 

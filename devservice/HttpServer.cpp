@@ -348,18 +348,17 @@ HttpServer::HttpServer(Limits limits, Callbacks callbacks) : impl_(std::make_uni
 
 HttpServer::~HttpServer() { Stop(); }
 
-std::optional<int> HttpServer::Start(const std::string& host, int port, const std::string& tlsCert,
-                                     const std::string& tlsKey, std::string* error) {
+engine::Result<int> HttpServer::Start(const std::string& host, int port, const std::string& tlsCert,
+                                      const std::string& tlsKey) {
     Stop();
     Impl& m = *impl_;
-    auto failed = [&](const std::string& why) -> std::optional<int> {
-        if (error != nullptr) *error = why;
+    auto failed = [&](const std::string& why) -> engine::Result<int> {
         if (m.listenFd >= 0) ::close(m.listenFd);
         if (m.wakeFd >= 0) ::close(m.wakeFd);
         if (m.tls != nullptr) SSL_CTX_free(m.tls);
         m.listenFd = m.wakeFd = -1;
         m.tls = nullptr;
-        return std::nullopt;
+        return engine::Status::Failure(why);
     };
     if (!tlsCert.empty() || !tlsKey.empty()) {
         m.tls = SSL_CTX_new(TLS_server_method());

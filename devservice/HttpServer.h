@@ -8,6 +8,7 @@
 
 #include "devservice/IncomingRequest.h"
 #include "devservice/OutgoingReply.h"
+#include "engine/core/Result.h"
 
 namespace devservice {
 
@@ -49,8 +50,8 @@ class HttpServer {
     HttpServer& operator=(const HttpServer&) = delete;
 
     // Both paths set: TLS with that PEM chain and key. Returns the bound port (0 picks one).
-    std::optional<int> Start(const std::string& host, int port, const std::string& tlsCert,
-                             const std::string& tlsKey, std::string* error);
+    engine::Result<int> Start(const std::string& host, int port, const std::string& tlsCert,
+                              const std::string& tlsKey);
     // Stops accepting, lets requests under way finish, closes idle connections.
     void Stop();
     bool Running() const;

@@ -22,15 +22,14 @@ std::string Trimmed(std::string text) {
 
 PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
 
-std::unique_ptr<PostgresConnection> PostgresConnection::Open(const std::string& location,
-                                                             std::string& error) {
+engine::Result<std::unique_ptr<PostgresConnection>> PostgresConnection::Open(
+    const std::string& location) {
     // The location may carry a password: it is never part of an error text.
     PGconn* conn = PQconnectdb(location.c_str());
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
-        error = "cannot connect to the PostgreSQL database: " +
-                Trimmed(conn != nullptr ? PQerrorMessage(conn) : "out of memory");
+        const std::string why = Trimmed(conn != nullptr ? PQerrorMessage(conn) : "out of memory");
         PQfinish(conn);
-        return nullptr;
+        return engine::Status::Failure("cannot connect to the PostgreSQL database: " + why);
     }
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     return std::unique_ptr<PostgresConnection>(new PostgresConnection(conn));

@@ -17,8 +17,7 @@ class PostgresConnection final : public SqlConnection {
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    static std::unique_ptr<PostgresConnection> Open(const std::string& location,
-                                                    std::string& error);
+    static engine::Result<std::unique_ptr<PostgresConnection>> Open(const std::string& location);
 
     bool Postgres() const override { return true; }
     std::unique_ptr<SqlStatement> Prepare(const std::string& sql) override;

@@ -225,16 +225,14 @@ PostgresServiceDatabase::~PostgresServiceDatabase() {
     for (PGconn* c : idle_) PQfinish(c);
 }
 
-std::unique_ptr<PostgresServiceDatabase> PostgresServiceDatabase::Open(const std::string& location,
-                                                                       std::string& error,
-                                                                       size_t connections) {
+engine::Result<std::unique_ptr<PostgresServiceDatabase>> PostgresServiceDatabase::Open(
+    const std::string& location, size_t connections) {
     // The location may carry a password: it is never part of an error text.
     PGconn* conn = PQconnectdb(location.c_str());
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
-        error = "cannot connect to the PostgreSQL database: " +
-                Trimmed(conn != nullptr ? PQerrorMessage(conn) : "out of memory");
+        const std::string why = Trimmed(conn != nullptr ? PQerrorMessage(conn) : "out of memory");
         PQfinish(conn);
-        return nullptr;
+        return engine::Status::Failure("cannot connect to the PostgreSQL database: " + why);
     }
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     const std::string lock = "SELECT pg_advisory_lock(" + std::to_string(kSchemaLock) + ")";
@@ -243,27 +241,25 @@ std::unique_ptr<PostgresServiceDatabase> PostgresServiceDatabase::Open(const std
     Result made(PQexec(conn, kSchema));
     Result unlocked(PQexec(conn, unlock.c_str()));
     if (!locked.Ok() || !made.Ok()) {
-        error = "cannot prepare the PostgreSQL database: " +
-                (locked.Ok() ? made.Error() : locked.Error());
+        const std::string why = locked.Ok() ? made.Error() : locked.Error();
         PQfinish(conn);
-        return nullptr;
+        return engine::Status::Failure("cannot prepare the PostgreSQL database: " + why);
     }
     PQfinish(conn);
     std::unique_ptr<PostgresServiceDatabase> db(new PostgresServiceDatabase(location, connections));
-    PGconn* first = db->Connect(error);
-    if (first == nullptr) return nullptr;
-    db->idle_.push_back(first);
+    engine::Result<PGconn*> first = db->Connect();
+    if (!first) return first.AsStatus();
+    db->idle_.push_back(*first);
     db->open_ = 1;
     return db;
 }
 
-PGconn* PostgresServiceDatabase::Connect(std::string& error) const {
+engine::Result<PGconn*> PostgresServiceDatabase::Connect() const {
     PGconn* conn = PQconnectdb(location_.c_str());
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
-        error = "cannot connect to the PostgreSQL database: " +
-                Trimmed(conn != nullptr ? PQerrorMessage(conn) : "out of memory");
+        const std::string why = Trimmed(conn != nullptr ? PQerrorMessage(conn) : "out of memory");
         PQfinish(conn);
-        return nullptr;
+        return engine::Status::Failure("cannot connect to the PostgreSQL database: " + why);
     }
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     for (const Prepared& p : Statements()) {
@@ -273,9 +269,9 @@ PGconn* PostgresServiceDatabase::Connect(std::string& error) const {
         for (int attempt = 0; !r.Ok() && r.State() == "40P01" && attempt < 2; ++attempt)
             r.Reset(PQprepare(conn, p.name, p.sql.c_str(), p.params, nullptr));
         if (!r.Ok()) {
-            error = std::string("cannot prepare ") + p.name + ": " + r.Error();
+            const std::string why = std::string("cannot prepare ") + p.name + ": " + r.Error();
             PQfinish(conn);
-            return nullptr;
+            return engine::Status::Failure(why);
         }
     }
     return conn;
@@ -292,10 +288,9 @@ PGconn* PostgresServiceDatabase::Acquire() {
         if (open_ < capacity_) {
             ++open_;
             lock.unlock();
-            std::string error;
-            PGconn* c = Connect(error);
-            if (c != nullptr) return c;
-            Remember(error);
+            engine::Result<PGconn*> c = Connect();
+            if (c) return *c;
+            Remember(c.Error());
             lock.lock();
             --open_;
             freed_.notify_one();

@@ -21,10 +21,9 @@ namespace devservice {
 class PostgresServiceDatabase final : public ServiceDatabase {
   public:
     // `location` is a libpq connection URI ("postgresql://..."). Creates what is missing of
-    // the schema; empty with `error` set when the server cannot be used.
-    static std::unique_ptr<PostgresServiceDatabase> Open(const std::string& location,
-                                                         std::string& error,
-                                                         size_t connections = 8);
+    // the schema; a failure when the server cannot be used.
+    static engine::Result<std::unique_ptr<PostgresServiceDatabase>> Open(
+        const std::string& location, size_t connections = 8);
     ~PostgresServiceDatabase() override;
 
     Outcome AddUser(const User& user) override;
@@ -48,8 +47,8 @@ class PostgresServiceDatabase final : public ServiceDatabase {
     struct Result;
 
     PostgresServiceDatabase(std::string location, size_t connections);
-    // A connection with the statements prepared, or null (and lastError_) when none can be made.
-    PGconn* Connect(std::string& error) const;
+    // A connection with the statements prepared, or why none can be made.
+    engine::Result<PGconn*> Connect() const;
     PGconn* Acquire();
     void Release(PGconn* conn, bool healthy);
     // The day's partition exists, made when it did not.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devservice/EventRecord.h"
+#include "engine/core/Result.h"
 #include "engine/core/Status.h"
 
 namespace devservice {
@@ -39,9 +40,9 @@ class ServiceDatabase {
     virtual ~ServiceDatabase() = default;
 
     // A "postgresql://" or "postgres://" location is a PostgreSQL connection URI; anything
-    // else is the path of a SQLite file. Opens or creates the store and its tables; empty
-    // with `error` set when it cannot.
-    static std::unique_ptr<ServiceDatabase> Open(const std::string& location, std::string& error);
+    // else is the path of a SQLite file. Opens or creates the store and its tables; a failure
+    // says why it cannot.
+    static engine::Result<std::unique_ptr<ServiceDatabase>> Open(const std::string& location);
     static bool IsPostgres(const std::string& location);
 
     // AlreadyThere when the e-mail (ASCII case ignored) is taken.

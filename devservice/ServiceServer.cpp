@@ -477,17 +477,16 @@ ServiceServer::ServiceServer(Settings settings) : impl_(std::make_unique<Impl>()
 
 ServiceServer::~ServiceServer() { Stop(); }
 
-std::optional<int> ServiceServer::Start(int port, std::string* error) {
+engine::Result<int> ServiceServer::Start(int port) {
     Stop();
     Impl& m = *impl_;
-    auto failed = [&](const std::string& why) -> std::optional<int> {
-        if (error != nullptr) *error = why;
+    auto failed = [&](const std::string& why) -> engine::Result<int> {
         if (m.server) m.server->Stop();
         m.server.reset();
         m.dashboardServer.reset();
         m.dashboard.reset();
         m.db.reset();
-        return std::nullopt;
+        return engine::Status::Failure(why);
     };
     if (port < 0 || port > 65535) return failed("port out of range: " + std::to_string(port));
     if (m.settings.clients.empty()) return failed("no client configured");
@@ -495,9 +494,9 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
         if (id.empty() || secret.empty()) return failed("a client needs an id and a secret");
     if (m.settings.skewSeconds < 0) return failed("the allowed skew cannot be negative");
     if (m.settings.databasePath.empty()) return failed("no database file given");
-    std::string dbError;
-    m.db = ServiceDatabase::Open(m.settings.databasePath, dbError);
-    if (!m.db) return failed(dbError);
+    auto db = ServiceDatabase::Open(m.settings.databasePath);
+    if (!db) return failed(db.Error());
+    m.db = db.TakeValue();
     m.auth = std::make_unique<RequestAuthenticator>(m.settings.clients, m.settings.skewSeconds);
     m.translations = std::make_unique<TranslationStore>(m.settings.translationsFolder);
     if (m.settings.dashboard) {
@@ -505,9 +504,9 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
         d.databasePath = m.settings.databasePath;
         d.tls = !m.settings.tlsCertPath.empty();
         d.nowUnixSeconds = [&m] { return m.Now().unixSeconds; };
-        std::string dashboardError;
-        m.dashboard = Dashboard::Open(std::move(d), dashboardError);
-        if (!m.dashboard) return failed(dashboardError);
+        auto dashboard = Dashboard::Open(std::move(d));
+        if (!dashboard) return failed(dashboard.Error());
+        m.dashboard = dashboard.TakeValue();
     }
 
     const bool wantCert = !m.settings.tlsCertPath.empty();
@@ -522,15 +521,14 @@ std::optional<int> ServiceServer::Start(int port, std::string* error) {
         m.dashboardServer = std::make_unique<HttpServer>(small, m.DashboardCallbacks());
     }
     m.server = std::make_unique<HttpServer>(limits, m.Callbacks());
-    std::string listenError;
-    const auto bound = m.server->Start(m.settings.host, port, m.settings.tlsCertPath,
-                                       m.settings.tlsKeyPath, &listenError);
-    if (!bound) return failed(listenError);
+    const auto bound =
+        m.server->Start(m.settings.host, port, m.settings.tlsCertPath, m.settings.tlsKeyPath);
+    if (!bound) return failed(bound.Error());
     if (m.dashboardServer) {
         const auto own =
             m.dashboardServer->Start(m.settings.dashboardHost, m.settings.dashboardPort,
-                                     m.settings.tlsCertPath, m.settings.tlsKeyPath, &listenError);
-        if (!own) return failed(listenError);
+                                     m.settings.tlsCertPath, m.settings.tlsKeyPath);
+        if (!own) return failed(own.Error());
         m.dashboardPort = *own;
     }
     m.port = *bound;

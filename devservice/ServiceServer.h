@@ -55,8 +55,8 @@ class ServiceServer {
     ServiceServer& operator=(const ServiceServer&) = delete;
 
     // Opens the database, binds host:port (0 picks a free port) and serves. Returns the bound
-    // port, or empty with `error` set. A running server is stopped first.
-    std::optional<int> Start(int port, std::string* error = nullptr);
+    // port, or a failure saying why. A running server is stopped first.
+    engine::Result<int> Start(int port);
     // Stops accepting, finishes the exchanges under way and returns; safe to call twice.
     void Stop();
 

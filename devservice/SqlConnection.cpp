@@ -6,10 +6,9 @@
 
 namespace devservice {
 
-std::unique_ptr<SqlConnection> SqlConnection::Open(const std::string& location,
-                                                   std::string& error) {
-    if (ServiceDatabase::IsPostgres(location)) return PostgresConnection::Open(location, error);
-    return SqliteConnection::Open(location, error);
+engine::Result<std::unique_ptr<SqlConnection>> SqlConnection::Open(const std::string& location) {
+    if (ServiceDatabase::IsPostgres(location)) return PostgresConnection::Open(location);
+    return SqliteConnection::Open(location);
 }
 
 }  // namespace devservice

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devservice/SqlStatement.h"
+#include "engine/core/Result.h"
 
 namespace devservice {
 
@@ -15,9 +16,8 @@ class SqlConnection {
     virtual ~SqlConnection() = default;
 
     // A "postgresql://" or "postgres://" location is a PostgreSQL connection URI, anything
-    // else a SQLite file, which must exist already (the service database makes it). Empty
-    // with `error` set.
-    static std::unique_ptr<SqlConnection> Open(const std::string& location, std::string& error);
+    // else a SQLite file, which must exist already (the service database makes it).
+    static engine::Result<std::unique_ptr<SqlConnection>> Open(const std::string& location);
 
     virtual bool Postgres() const = 0;
     virtual std::unique_ptr<SqlStatement> Prepare(const std::string& sql) = 0;

@@ -8,16 +8,14 @@ namespace devservice {
 
 SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
 
-std::unique_ptr<SqliteConnection> SqliteConnection::Open(const std::string& path,
-                                                         std::string& error) {
+engine::Result<std::unique_ptr<SqliteConnection>> SqliteConnection::Open(const std::string& path) {
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        error = "cannot open database " + path + ": " +
-                (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
-        return nullptr;
+        return engine::Status::Failure("cannot open database " + path + ": " + why);
     }
     sqlite3_busy_timeout(db, 5000);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));

@@ -16,8 +16,8 @@ class SqliteConnection final : public SqlConnection {
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    // The file must exist already; empty with `error` set.
-    static std::unique_ptr<SqliteConnection> Open(const std::string& path, std::string& error);
+    // The file must exist already.
+    static engine::Result<std::unique_ptr<SqliteConnection>> Open(const std::string& path);
 
     bool Postgres() const override { return false; }
     std::unique_ptr<SqlStatement> Prepare(const std::string& sql) override;

@@ -141,8 +141,8 @@ bool SqliteServiceDatabase::Reachable() {
     return false;
 }
 
-std::unique_ptr<SqliteServiceDatabase> SqliteServiceDatabase::Open(const std::string& path,
-                                                                   std::string& error) {
+engine::Result<std::unique_ptr<SqliteServiceDatabase>> SqliteServiceDatabase::Open(
+    const std::string& path) {
     // The file holds e-mails and password hashes: only its owner reads it. An existing file
     // keeps the mode it has.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -152,16 +152,15 @@ std::unique_ptr<SqliteServiceDatabase> SqliteServiceDatabase::Open(const std::st
         path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
         nullptr);
     if (rc != SQLITE_OK) {
-        error = "cannot open database " + path + ": " +
-                (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
-        return nullptr;
+        return engine::Status::Failure("cannot open database " + path + ": " + why);
     }
     sqlite3_busy_timeout(db, 5000);
     if (!Exec(db, kSchema)) {
-        error = "cannot prepare database " + path + ": " + sqlite3_errmsg(db);
+        const std::string why = sqlite3_errmsg(db);
         sqlite3_close(db);
-        return nullptr;
+        return engine::Status::Failure("cannot prepare database " + path + ": " + why);
     }
     return std::unique_ptr<SqliteServiceDatabase>(new SqliteServiceDatabase(db));
 }

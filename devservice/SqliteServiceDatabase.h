@@ -16,8 +16,8 @@ namespace devservice {
 // server's threads, its statements prepared once, WAL journal.
 class SqliteServiceDatabase final : public ServiceDatabase {
   public:
-    // Opens or creates the file and its tables; empty with `error` set when it cannot.
-    static std::unique_ptr<SqliteServiceDatabase> Open(const std::string& path, std::string& error);
+    // Opens or creates the file and its tables; a failure says why it cannot.
+    static engine::Result<std::unique_ptr<SqliteServiceDatabase>> Open(const std::string& path);
     ~SqliteServiceDatabase() override;
     SqliteServiceDatabase(const SqliteServiceDatabase&) = delete;
     SqliteServiceDatabase& operator=(const SqliteServiceDatabase&) = delete;

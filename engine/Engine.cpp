@@ -19,24 +19,19 @@ namespace engine {
 
 namespace {
 
-bool UseBackends(Runtime& run, const Backends& backends, std::string& error) {
+Status UseBackends(Runtime& run, const Backends& backends) {
     RenderSystem& render = run.Get<RenderSystem>();
     bool headless = backends.render == Backends::Render::kHeadless;
     if (backends.render == Backends::Render::kWindow) {
         if (auto st = render.UseWindow(backends.window); !st) {
-            if (!backends.windowFallsBackToHeadless) {
-                error = "cannot open a window: " + st.Error();
-                return false;
-            }
+            if (!backends.windowFallsBackToHeadless) return st.WithContext("cannot open a window");
             run.GetLog().Warning("no window (" + st.Error() + "): running headless");
             headless = true;
         }
     }
     if (headless)
-        if (auto st = render.UseHeadless(backends.width, backends.height); !st) {
-            error = "cannot start headless rendering: " + st.Error();
-            return false;
-        }
+        if (auto st = render.UseHeadless(backends.width, backends.height); !st)
+            return st.WithContext("cannot start headless rendering");
     AudioSystem& audio = run.Get<AudioSystem>();
     // A missing device or an unwritable file leaves the null output: the run goes on silent.
     if (backends.audio == Backends::Audio::kWavFile)
@@ -44,7 +39,7 @@ bool UseBackends(Runtime& run, const Backends& backends, std::string& error) {
     else if (backends.audio == Backends::Audio::kDevice &&
              render.Backend() == RenderBackend::kWindow)
         (void)audio.UseSdlDevice();  // the device goes with the window: a fallback run stays silent
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -73,19 +68,19 @@ ModuleList Engine::ModulesWithout(std::initializer_list<std::string_view> names)
     return kept;
 }
 
-std::unique_ptr<Runtime> Engine::CreateRun(RuntimeOptions options, const Backends& backends,
-                                           ModuleList system, std::string& error) {
+Result<std::unique_ptr<Runtime>> Engine::CreateRun(RuntimeOptions options, const Backends& backends,
+                                                   ModuleList system) {
     ModuleList modules = Modules();
     for (auto& m : system) modules.push_back(std::move(m));
     auto run = std::make_unique<Runtime>(std::move(options), std::move(modules));
     for (const auto& sink : backends.logSinks) run->GetLog().AddSink(sink);
-    if (!UseBackends(*run, backends, error)) return nullptr;
+    if (Status started = UseBackends(*run, backends); !started) return started;
     return run;
 }
 
 std::unique_ptr<Runtime> Engine::CreateRun(RuntimeOptions options, ModuleList system) {
-    std::string unused;
-    return CreateRun(std::move(options), Backends{}, std::move(system), unused);
+    // The null backends always start.
+    return CreateRun(std::move(options), Backends{}, std::move(system)).TakeValue();
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/Backends.h"
 #include "engine/core/Module.h"
+#include "engine/core/Result.h"
 #include "engine/core/RuntimeOptions.h"
 
 namespace engine {
@@ -24,9 +25,9 @@ class Engine {
     static ModuleList ModulesWithout(std::initializer_list<std::string_view> names);
 
     // A run of the engine's modules followed by `system` (the layers above the engine), with
-    // its backends chosen. Null, with `error` set, when a backend cannot start.
-    static std::unique_ptr<Runtime> CreateRun(RuntimeOptions options, const Backends& backends,
-                                              ModuleList system, std::string& error);
+    // its backends chosen. A failure when a backend cannot start.
+    static Result<std::unique_ptr<Runtime>> CreateRun(RuntimeOptions options,
+                                                      const Backends& backends, ModuleList system);
     // A run with the null backends, as tests use it.
     static std::unique_ptr<Runtime> CreateRun(RuntimeOptions options = {}, ModuleList system = {});
 };

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new engine::Runtime(o, engine::Engine::Modules());
     }();
     (void)runtime;
-    std::string error;
-    localization::ZelkorLocalization::SetLanguage(
-        std::string_view(reinterpret_cast<const char*>(data), size), &error);
+    (void)localization::ZelkorLocalization::SetLanguage(
+        std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -59,9 +59,9 @@ void LocalizationController::Init() {
 }
 
 bool LocalizationController::Load(const std::string& text, const std::string& origin) {
-    std::string error;
-    if (ZelkorLocalization::SetLanguage(text, &error)) return true;
-    GetRuntime().GetLog().Error("Localization from " + origin + ": " + error);
+    const engine::Status loaded = ZelkorLocalization::SetLanguage(text);
+    if (loaded) return true;
+    GetRuntime().GetLog().Error("Localization from " + origin + ": " + loaded.Error());
     return false;
 }
 
@@ -130,10 +130,10 @@ engine::Sequence LocalizationController::Run() {
 bool LocalizationController::Usable(const std::string& reply, const std::string& language) {
     // A cache file is never refreshed: a table that cannot load would stand in every later run
     // and stop the download from being tried again.
-    std::string error;
-    if (ZelkorLocalization::IsTable(reply, &error)) return true;
-    GetRuntime().GetLog().Error("Localization from the " + language + " download: " + error +
-                                "; not cached");
+    const engine::Status table = ZelkorLocalization::IsTable(reply);
+    if (table) return true;
+    GetRuntime().GetLog().Error("Localization from the " + language +
+                                " download: " + table.Error() + "; not cached");
     return false;
 }
 

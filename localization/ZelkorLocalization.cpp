@@ -57,11 +57,6 @@ nlohmann::ordered_json ParseShallow(std::string_view text, bool& tooDeep) {
     return engine::ParseShallowJson<nlohmann::ordered_json>(text, tooDeep);
 }
 
-bool Fail(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-    return false;
-}
-
 }  // namespace
 
 std::string ZelkorLocalization::TurnBackslashN(std::string_view text) {
@@ -80,50 +75,49 @@ std::string ZelkorLocalization::TurnBackslashN(std::string_view text) {
 
 namespace {
 
-// The reply's form: false with the reason, else whether it is a "success" one.
-bool CheckReply(const nlohmann::ordered_json& reply, bool tooDeep, bool& success,
-                std::string* error) {
-    if (tooDeep) return Fail(error, "the table reply is nested too deeply");
-    if (reply.is_discarded()) return Fail(error, "the table reply is not JSON");
+// The reply's form: a failure with the reason, else whether it is a "success" one.
+engine::Status CheckReply(const nlohmann::ordered_json& reply, bool tooDeep, bool& success) {
+    if (tooDeep) return engine::Status::Failure("the table reply is nested too deeply");
+    if (reply.is_discarded()) return engine::Status::Failure("the table reply is not JSON");
     if (!reply.is_object() || !reply.contains("status"))
-        return Fail(error, "the table reply has no \"status\"");
+        return engine::Status::Failure("the table reply has no \"status\"");
     success = TextForm(reply["status"]) == "success";
-    if (!success) return true;
+    if (!success) return {};
     auto data = reply.find("data");
     if (data == reply.end() || !data->is_object())
-        return Fail(error, "the table reply has no \"data\"");
-    return true;
+        return engine::Status::Failure("the table reply has no \"data\"");
+    return {};
 }
 
 }  // namespace
 
-bool ZelkorLocalization::IsTable(std::string_view localizationJson, std::string* error) {
+engine::Status ZelkorLocalization::IsTable(std::string_view localizationJson) {
     bool tooDeep = false;
     bool success = false;
     const nlohmann::ordered_json reply = ParseShallow(localizationJson, tooDeep);
-    return CheckReply(reply, tooDeep, success, error);
+    return CheckReply(reply, tooDeep, success);
 }
 
-bool ZelkorLocalization::SetLanguage(std::string_view localizationJson, std::string* error) {
+engine::Status ZelkorLocalization::SetLanguage(std::string_view localizationJson) {
     bool tooDeep = false;
     bool success = false;
     const nlohmann::ordered_json reply = ParseShallow(localizationJson, tooDeep);
-    if (!CheckReply(reply, tooDeep, success, error)) return false;
+    if (engine::Status form = CheckReply(reply, tooDeep, success); !form) return form;
     if (!success) {
         RaiseChanged();
-        return true;
+        return {};
     }
     auto data = reply.find("data");
     LocalizationState& s = State();
     // In document order (an ordered parse), so the pairs before a duplicate are the ones kept.
     for (auto it = data->begin(); it != data->end(); ++it) {
         if (s.table.contains(it.key()))
-            return Fail(error, "duplicate localization key '" + it.key() + "'");
+            return engine::Status::Failure("duplicate localization key '" + it.key() + "'");
         s.table.emplace(it.key(), TurnBackslashN(TextForm(it.value())));
     }
     s.loaded = true;
     RaiseChanged();
-    return true;
+    return {};
 }
 
 namespace {
@@ -137,7 +131,7 @@ const std::map<std::string, std::string, std::less<>>& BuiltIn(LocalizationState
     bool tooDeep = false;
     const nlohmann::ordered_json reply = ParseShallow(*text, tooDeep);
     bool success = false;
-    if (!CheckReply(reply, tooDeep, success, nullptr) || !success) return s.builtIn;
+    if (!CheckReply(reply, tooDeep, success) || !success) return s.builtIn;
     for (auto it = reply["data"].begin(); it != reply["data"].end(); ++it)
         s.builtIn.emplace(it.key(), ZelkorLocalization::TurnBackslashN(TextForm(it.value())));
     return s.builtIn;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Status.h"
+
 namespace localization {
 
 // The process-wide key-to-text table (one per Runtime) and its change notification.
@@ -15,13 +17,13 @@ class ZelkorLocalization {
     // The built-in English table reply, a resource of the application.
     static constexpr const char* kBuiltInTable = "Localization/English";
 
-    // Loads a table reply. False, with the reason in `error`, for text that is not JSON, a reply
+    // Loads a table reply. A failure, with the reason, for text that is not JSON, a reply
     // without "status", a "success" reply without "data", or a key already in the table (pairs
     // before it stay). A reply whose status is not "success" is not an error: it only notifies.
-    static bool SetLanguage(std::string_view localizationJson, std::string* error = nullptr);
-    // Whether SetLanguage would take the reply (keys already in the table aside); false with
-    // the reason. Nothing is loaded.
-    static bool IsTable(std::string_view localizationJson, std::string* error = nullptr);
+    static engine::Status SetLanguage(std::string_view localizationJson);
+    // Whether SetLanguage would take the reply (keys already in the table aside); a failure
+    // with the reason. Nothing is loaded.
+    static engine::Status IsTable(std::string_view localizationJson);
     // The text for the key. A key the table lacks takes the built-in English text (one warning
     // per key once a table has loaded); a key missing there too logs a warning each time and
     // comes back unchanged.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Status.h"
@@ -22,6 +23,14 @@ class [[nodiscard]] Result {
     // A success status carries no value: that is a caller's mistake, kept as a failure.
     Result(Status failure)
         : status_(failure.IsOk() ? Status::Failure("no value") : std::move(failure)) {}
+
+    // A result of a narrower type, passed on as this one: a factory of the concrete kind
+    // answering for one of the interface (Result<unique_ptr<Derived>> as Result<unique_ptr<Base>>).
+    template <class U,
+              class = std::enable_if_t<!std::is_same_v<U, T> && std::is_convertible_v<U&&, T>>>
+    Result(Result<U>&& other) : status_(other.AsStatus()) {
+        if (other.IsOk()) value_.emplace(other.TakeValue());
+    }
 
     static Result Success(T value) { return Result(std::move(value)); }
     static Result Failure(std::string message) {

@@ -108,13 +108,13 @@ bool Vec3(const json& j, glm::vec3& out) {
 
 using Change = std::function<void(ScriptedInput&)>;
 
-bool ReadEntry(const json& e, std::vector<Change>& changes, std::string& error) {
+Status ReadEntry(const json& e, std::vector<Change>& changes) {
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& field = it.key();
         const json& v = it.value();
         if (field == "frame") continue;
         if (field == "axes") {
-            if (!v.is_object()) return error = "\"axes\" is not an object", false;
+            if (!v.is_object()) return Status::Failure("\"axes\" is not an object");
             for (auto a = v.begin(); a != v.end(); ++a) {
                 float value = 0;
                 int n = 0;
@@ -123,38 +123,39 @@ bool ReadEntry(const json& e, std::vector<Change>& changes, std::string& error) 
                                     name.find_first_not_of("0123456789", 4) == std::string::npos;
                 if (joystickAxis) n = NumberText::Parse<int>(name.substr(4)).ValueOr(0);
                 if (!joystickAxis || n < 1 || n > Input::kJoystickAxes)
-                    return error = "axis \"" + name + "\" is not one of Axis1..Axis20", false;
+                    return Status::Failure("axis \"" + name + "\" is not one of Axis1..Axis20");
                 if (!Number(a.value(), value) || value < -1.0f || value > 1.0f)
-                    return error = "axis \"" + name + "\" needs a number in [-1, 1]", false;
+                    return Status::Failure("axis \"" + name + "\" needs a number in [-1, 1]");
                 changes.push_back([name, value](ScriptedInput& s) { s.SetAxis(name, value); });
             }
         } else if (field == "keys") {
-            if (!v.is_object()) return error = "\"keys\" is not an object", false;
+            if (!v.is_object()) return Status::Failure("\"keys\" is not an object");
             for (auto k = v.begin(); k != v.end(); ++k) {
                 std::string name = k.key();
-                if (!Input::IsKnownKey(name)) return error = "unknown key \"" + name + "\"", false;
+                if (!Input::IsKnownKey(name))
+                    return Status::Failure("unknown key \"" + name + "\"");
                 if (!k.value().is_boolean())
-                    return error = "key \"" + name + "\" needs true or false", false;
+                    return Status::Failure("key \"" + name + "\" needs true or false");
                 bool held = k.value().get<bool>();
                 changes.push_back([name, held](ScriptedInput& s) { s.SetKey(name, held); });
             }
         } else if (field == "mouse") {
-            if (!v.is_object()) return error = "\"mouse\" is not an object", false;
+            if (!v.is_object()) return Status::Failure("\"mouse\" is not an object");
             if (v.contains("position")) {
                 glm::vec2 p;
                 if (!Vec2(v["position"], p))
-                    return error = "mouse \"position\" needs [x, y]", false;
+                    return Status::Failure("mouse \"position\" needs [x, y]");
                 changes.push_back([p](ScriptedInput& s) { s.SetMousePosition(p); });
             }
             if (v.contains("buttons")) {
                 const json& b = v["buttons"];
-                if (!b.is_object()) return error = "mouse \"buttons\" is not an object", false;
+                if (!b.is_object()) return Status::Failure("mouse \"buttons\" is not an object");
                 for (auto k = b.begin(); k != b.end(); ++k) {
                     const std::string& id = k.key();
                     if (id != "0" && id != "1" && id != "2")
-                        return error = "mouse button \"" + id + "\" is not 0, 1 or 2", false;
+                        return Status::Failure("mouse button \"" + id + "\" is not 0, 1 or 2");
                     if (!k.value().is_boolean())
-                        return error = "mouse button \"" + id + "\" needs true or false", false;
+                        return Status::Failure("mouse button \"" + id + "\" needs true or false");
                     int button = id[0] - '0';
                     bool held = k.value().get<bool>();
                     changes.push_back(
@@ -162,15 +163,15 @@ bool ReadEntry(const json& e, std::vector<Change>& changes, std::string& error) 
                 }
             }
         } else if (field == "touches") {
-            if (!v.is_array()) return error = "\"touches\" is not a list", false;
+            if (!v.is_array()) return Status::Failure("\"touches\" is not a list");
             std::vector<RawTouch> touches;
             for (const json& t : v) {
                 RawTouch raw;
                 if (!t.is_object() || !t.contains("position") || !Vec2(t["position"], raw.position))
-                    return error = "a touch needs \"position\": [x, y]", false;
+                    return Status::Failure("a touch needs \"position\": [x, y]");
                 if (t.contains("id")) {
                     if (!t["id"].is_number_integer())
-                        return error = "touch \"id\" is not a whole number", false;
+                        return Status::Failure("touch \"id\" is not a whole number");
                     raw.fingerId = t["id"].get<int>();
                 } else {
                     raw.fingerId = static_cast<int>(touches.size());
@@ -184,40 +185,40 @@ bool ReadEntry(const json& e, std::vector<Change>& changes, std::string& error) 
         } else if (field == "tap") {
             // Handled by the caller: it needs the next frame.
             glm::vec2 p;
-            if (!Vec2(v, p)) return error = "\"tap\" needs [x, y]", false;
+            if (!Vec2(v, p)) return Status::Failure("\"tap\" needs [x, y]");
         } else if (field == "compass") {
-            if (!v.is_object()) return error = "\"compass\" is not an object", false;
+            if (!v.is_object()) return Status::Failure("\"compass\" is not an object");
             float m = 0, t = 0, acc = 0;
             if (!Number(v.value("magneticHeading", json(0.0)), m) ||
                 !Number(v.value("trueHeading", json(m)), t) ||
                 !Number(v.value("headingAccuracy", json(0.0)), acc))
-                return error = "compass headings need numbers", false;
+                return Status::Failure("compass headings need numbers");
             changes.push_back([m, t, acc](ScriptedInput& s) { s.SetCompass(m, t, acc); });
         } else if (field == "acceleration") {
             glm::vec3 a;
-            if (!Vec3(v, a)) return error = "\"acceleration\" needs [x, y, z]", false;
+            if (!Vec3(v, a)) return Status::Failure("\"acceleration\" needs [x, y, z]");
             changes.push_back([a](ScriptedInput& s) { s.SetAcceleration(a); });
         } else if (field == "gyroPresent") {
-            if (!v.is_boolean()) return error = "\"gyroPresent\" needs true or false", false;
+            if (!v.is_boolean()) return Status::Failure("\"gyroPresent\" needs true or false");
             bool present = v.get<bool>();
             changes.push_back([present](ScriptedInput& s) { s.SetGyroPresent(present); });
         } else if (field == "joysticks") {
-            if (!v.is_array()) return error = "\"joysticks\" is not a list of names", false;
+            if (!v.is_array()) return Status::Failure("\"joysticks\" is not a list of names");
             std::vector<std::string> names;
             for (const json& n : v) {
-                if (!n.is_string()) return error = "\"joysticks\" is not a list of names", false;
+                if (!n.is_string()) return Status::Failure("\"joysticks\" is not a list of names");
                 names.push_back(n.get<std::string>());
             }
             changes.push_back([names](ScriptedInput& s) { s.SetJoystickNames(names); });
         } else if (field == "text") {
-            if (!v.is_string()) return error = "\"text\" is not a string", false;
+            if (!v.is_string()) return Status::Failure("\"text\" is not a string");
             std::string text = v.get<std::string>();
             changes.push_back([text](ScriptedInput& s) { s.TypeText(text); });
         } else {
-            return error = "unknown field \"" + field + "\"", false;
+            return Status::Failure("unknown field \"" + field + "\"");
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -242,9 +243,8 @@ bool ScriptedInput::LoadJson(std::string_view text, Log& log, std::string_view s
             return fail(where + ": \"frame\" needs a whole number from 1");
         int64_t frame = e["frame"].get<int64_t>();
         std::vector<Change> changes;
-        std::string error;
-        if (!ReadEntry(e, changes, error))
-            return fail(where + " (frame " + std::to_string(frame) + "): " + error);
+        if (Status read = ReadEntry(e, changes); !read)
+            return fail(where + " (frame " + std::to_string(frame) + "): " + read.Error());
         entries.emplace_back(frame, std::move(changes));
         if (e.contains("tap")) {
             glm::vec2 p;
@@ -260,12 +260,12 @@ bool ScriptedInput::LoadJson(std::string_view text, Log& log, std::string_view s
     return true;
 }
 
-bool ScriptedInput::CheckEntry(std::string_view entry, std::string& error) {
+Status ScriptedInput::CheckEntry(std::string_view entry) {
     const json e = json::parse(entry, nullptr, false);
-    if (!e.is_object()) return error = "is not an object", false;
-    if (e.contains("frame")) return error = "unknown field \"frame\"", false;
+    if (!e.is_object()) return Status::Failure("is not an object");
+    if (e.contains("frame")) return Status::Failure("unknown field \"frame\"");
     std::vector<Change> changes;
-    return ReadEntry(e, changes, error);
+    return ReadEntry(e, changes);
 }
 
 std::shared_ptr<ScriptedInput> ScriptedInput::LoadFile(const std::string& path, Log& log) {

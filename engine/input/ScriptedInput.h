@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Status.h"
 #include "engine/input/InputSource.h"
 
 namespace engine {
@@ -55,9 +56,9 @@ class ScriptedInput : public InputSource {
     bool LoadJson(std::string_view text, Log& log, std::string_view sourceName = "input script");
     // Reads a script file; null (with one logged line) when it is missing or bad.
     static std::shared_ptr<ScriptedInput> LoadFile(const std::string& path, Log& log);
-    // Whether `entry` (JSON text) is one frame's entry of a script without its "frame"; the
-    // problem in `error` when not.
-    static bool CheckEntry(std::string_view entry, std::string& error);
+    // Whether `entry` (JSON text) is one frame's entry of a script without its "frame"; a
+    // failure names the problem.
+    static Status CheckEntry(std::string_view entry);
 
     void Sample(const InputSampleContext& context, InputFrame& out) override;
 

@@ -131,11 +131,10 @@ TEST_F(KillSafety, KilledRunsLeaveOnlyWholeBatchesAndTheyArriveOnce) {
     waitpid(last, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);  // its time limit
-    std::string error;
-    auto db = devservice::ServiceDatabase::Open((root_ / "service.db").string(), error);
-    ASSERT_TRUE(db) << error;
+    auto db = devservice::ServiceDatabase::Open((root_ / "service.db").string());
+    ASSERT_TRUE(db) << db.Error();
     std::vector<devservice::ServiceDatabase::StoredEvent> stored;
-    db->Events(stored);
+    (*db)->Events(stored);
     EXPECT_EQ(stored.size(), waiting) << "every event that reached disk arrives, once";
 }
 

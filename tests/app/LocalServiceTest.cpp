@@ -42,8 +42,8 @@ class LocalServiceTest : public ::testing::Test {
         s.clients["app-7"] = "s3cret";
         s.log = [](const std::string&) {};
         server_ = std::make_unique<devservice::ServiceServer>(s);
-        std::string error;
-        ASSERT_TRUE(server_->Start(0, &error)) << error;
+        const auto started = server_->Start(0);
+        ASSERT_TRUE(started) << started.Error();
     }
     void TearDown() override {
         runtime_.reset();
@@ -79,10 +79,9 @@ class LocalServiceTest : public ::testing::Test {
         return done();
     }
     size_t StoredEvents() {
-        std::string error;
-        auto db = devservice::ServiceDatabase::Open((root_ / "service.db").string(), error);
+        auto db = devservice::ServiceDatabase::Open((root_ / "service.db").string());
         std::vector<devservice::ServiceDatabase::StoredEvent> events;
-        if (!db || db->Events(events) != devservice::ServiceDatabase::Outcome::Done) return 999;
+        if (!db || (*db)->Events(events) != devservice::ServiceDatabase::Outcome::Done) return 999;
         return events.size();
     }
 

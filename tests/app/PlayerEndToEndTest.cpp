@@ -125,9 +125,8 @@ class PlayerEndToEnd : public ::testing::Test {
             requests_.push_back(line);
         };
         server_ = std::make_unique<devservice::ServiceServer>(s);
-        std::string error;
-        auto bound = server_->Start(port, &error);
-        ASSERT_TRUE(bound) << error;
+        auto bound = server_->Start(port);
+        ASSERT_TRUE(bound) << bound.Error();
         port_ = *bound;
     }
     void StopService() {
@@ -207,10 +206,9 @@ class PlayerEndToEnd : public ::testing::Test {
         return out;
     }
     std::vector<ServiceDatabase::StoredEvent> Stored() {
-        std::string error;
-        auto db = ServiceDatabase::Open((root_ / "service.db").string(), error);
+        auto db = ServiceDatabase::Open((root_ / "service.db").string());
         std::vector<ServiceDatabase::StoredEvent> events;
-        if (db) db->Events(events);
+        if (db) (*db)->Events(events);
         return events;
     }
     // Every file under the test's folder, except the given ones, that holds the text.

@@ -25,10 +25,9 @@ class DashboardHttp : public ServiceFixture {
     void SetUp() override {
         settings.dashboard = true;
         ServiceFixture::SetUp();
-        std::string error;
-        auto db = SqlConnection::Open(settings.databasePath, error);
-        ASSERT_TRUE(db) << error;
-        OperatorStore store(*db);
+        auto db = SqlConnection::Open(settings.databasePath);
+        ASSERT_TRUE(db) << db.Error();
+        OperatorStore store(**db);
         const engine::Status prepared = store.Prepare();
         ASSERT_TRUE(prepared) << prepared.Error();
         ASSERT_EQ(store.AddOperator(kOperator, *PasswordHash::Make(kPassword, 1000), "UTC"),

@@ -43,8 +43,9 @@ class DashboardReport : public ::testing::Test {
             location = pg->NewDatabase(error);
             ASSERT_FALSE(location.empty()) << error;
         }
-        db = ServiceDatabase::Open(location, error);
-        ASSERT_TRUE(db) << error;
+        auto opened = ServiceDatabase::Open(location);
+        ASSERT_TRUE(opened) << opened.Error();
+        db = opened.TakeValue();
         Store("2026-12-25T12:00:00.000Z",
               {Event(5, "A", "2026-12-20T09:00:00.000Z", {"FirstSession"}),
                Event(26, "A", "2026-12-20T09:00:01.000Z", {"Yes"}),
@@ -73,8 +74,9 @@ class DashboardReport : public ::testing::Test {
         Dashboard::Settings s;
         s.databasePath = location;
         s.nowUnixSeconds = [] { return std::int64_t{1'798'000'000}; };
-        dashboard = Dashboard::Open(s, error);
-        ASSERT_TRUE(dashboard) << error;
+        auto made = Dashboard::Open(s);
+        ASSERT_TRUE(made) << made.Error();
+        dashboard = made.TakeValue();
         report = std::make_unique<UsageReport>(*connection());
     }
 
@@ -87,17 +89,13 @@ class DashboardReport : public ::testing::Test {
     }
 
     SqlConnection* connection() {
-        if (!conn) {
-            std::string error;
-            conn = SqlConnection::Open(location, error);
-        }
+        if (!conn) conn = SqlConnection::Open(location).ValueOr(nullptr);
         return conn.get();
     }
 
     DashboardPeriod Week(const std::string& zone) {
-        std::string error;
-        auto p = DashboardPeriod::Make(zone, "week", "2026-12-24", 0, error);
-        EXPECT_TRUE(p) << error;
+        auto p = DashboardPeriod::Make(zone, "week", "2026-12-24", 0);
+        EXPECT_TRUE(p) << p.Error();
         return *p;
     }
 
@@ -257,24 +255,22 @@ TEST(DashboardPeriodTest, KindsZonesAndBadValues) {
         {"UTC", "day", "24.12.2026", 0, "", ""},
     };
     for (const Case& c : cases) {
-        std::string error;
-        const auto p = DashboardPeriod::Make(c.zone, c.kind, c.last, 0, error);
+        const auto p = DashboardPeriod::Make(c.zone, c.kind, c.last, 0);
         SCOPED_TRACE(std::string(c.zone) + " " + c.kind + " " + c.last);
         if (c.days == 0) {
             EXPECT_FALSE(p);
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(p.Error().empty());
             continue;
         }
-        ASSERT_TRUE(p) << error;
+        ASSERT_TRUE(p) << p.Error();
         EXPECT_EQ(p->Days().size(), c.days);
         EXPECT_EQ(p->Start(), c.start);
         EXPECT_EQ(p->End(), c.end);
     }
     // Without a date the period ends on the zone's today: 2026-12-24T23:30Z is the 25th in
     // Moscow.
-    std::string error;
-    const auto today = DashboardPeriod::Make("Europe/Moscow", "day", "", 1'798'155'000, error);
-    ASSERT_TRUE(today) << error;
+    const auto today = DashboardPeriod::Make("Europe/Moscow", "day", "", 1'798'155'000);
+    ASSERT_TRUE(today) << today.Error();
     EXPECT_EQ(today->LastDay(), "2026-12-25");
 }
 

@@ -172,8 +172,9 @@ TEST(PostgresStore, AnEventsTableFromBeforeKeepsTextsWithNul) {
     const std::string location = pg->NewDatabase(error);
     ASSERT_FALSE(location.empty()) << error;
     {
-        auto old = SqlConnection::Open(location, error);
-        ASSERT_TRUE(old) << error;
+        auto opened = SqlConnection::Open(location);
+        ASSERT_TRUE(opened) << opened.Error();
+        auto old = opened.TakeValue();
         ASSERT_TRUE(old->Exec(
             "CREATE TABLE batches (sha256 TEXT PRIMARY KEY, received_at TEXT NOT NULL, "
             "event_count INTEGER NOT NULL); "
@@ -186,8 +187,9 @@ TEST(PostgresStore, AnEventsTableFromBeforeKeepsTextsWithNul) {
             "PRIMARY KEY (received_day, id)) PARTITION BY RANGE (received_day)"))
             << old->ErrorText();
     }
-    auto db = ServiceDatabase::Open(location, error);
-    ASSERT_TRUE(db) << error;
+    auto opened = ServiceDatabase::Open(location);
+    ASSERT_TRUE(opened) << opened.Error();
+    auto db = opened.TakeValue();
     using namespace std::string_literals;
     EventRecord e;
     e.eventType = 19;
@@ -209,9 +211,9 @@ TEST(PostgresStore, AnEventsTableFromBeforeKeepsTextsWithNul) {
 // goes to the service's log, and the client gets the code alone.
 TEST_F(EventsBatch, AStorageFailureTellsTheClientOnlyItsCode) {
     {
-        std::string error;
-        auto other = SqlConnection::Open(settings.databasePath, error);
-        ASSERT_TRUE(other) << error;
+        auto opened = SqlConnection::Open(settings.databasePath);
+        ASSERT_TRUE(opened) << opened.Error();
+        auto other = opened.TakeValue();
         ASSERT_TRUE(other->Exec(OnPostgres() ? "DROP TABLE events CASCADE" : "DROP TABLE events"))
             << other->ErrorText();
     }
@@ -244,8 +246,8 @@ TEST_F(EventsBatch, AnEmptyBatchIsAcknowledged) {
 TEST_F(EventsBatch, ARetryThatReachesAnotherServerIsStoredOnce) {
     // Two servers on one store hold nothing of their own: the digest in the store decides.
     ServiceServer other(settings);
-    std::string error;
-    ASSERT_TRUE(other.Start(0, &error)) << error;
+    const auto started = other.Start(0);
+    ASSERT_TRUE(started) << started.Error();
     std::vector<std::string> bodies;
     for (int i = 0; i < 8; ++i)
         bodies.push_back(

@@ -79,10 +79,9 @@ void ServiceFixture::TearDown() {
 bool ServiceFixture::StartServer() {
     if (server) server->Stop();
     server = std::make_unique<ServiceServer>(settings);
-    std::string error;
-    const auto port = server->Start(0, &error);
-    EXPECT_TRUE(port) << error;
-    return port.has_value();
+    const auto port = server->Start(0);
+    EXPECT_TRUE(port) << port.Error();
+    return port.IsOk();
 }
 
 Reply ServiceFixture::Send(const Call& call, const platform::HttpSettings& http) {

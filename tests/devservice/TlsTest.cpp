@@ -33,9 +33,9 @@ TEST_F(Tls, AnUnreadableCertificateIsAStartError) {
     settings.tlsCertPath = dir.File("missing-cert.pem");
     settings.tlsKeyPath = dir.File("missing-key.pem");
     server = std::make_unique<ServiceServer>(settings);
-    std::string error;
-    EXPECT_FALSE(server->Start(0, &error));
-    EXPECT_FALSE(error.empty());
+    const auto started = server->Start(0);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(started.Error().empty());
 }
 
 }  // namespace

@@ -65,6 +65,31 @@ TEST(ResultTest, CarriesMoveOnlyValuesAndPassesFailuresOn) {
     EXPECT_EQ(Result<int>(4).ValueOr(5), 4);
 }
 
+struct Shape {
+    virtual ~Shape() = default;
+    virtual int Sides() const = 0;
+};
+struct Square : Shape {
+    int Sides() const override { return 4; }
+};
+
+Result<std::unique_ptr<Square>> MakeSquare(bool ok) {
+    if (!ok) return Status::Failure("no room");
+    return std::make_unique<Square>();
+}
+
+// What a factory of the interface does with the concrete kind's result.
+Result<std::unique_ptr<Shape>> MakeShape(bool ok) { return MakeSquare(ok); }
+
+TEST(ResultTest, ANarrowerResultPassesOnAsTheWiderOne) {
+    Result<std::unique_ptr<Shape>> made = MakeShape(true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ((*made)->Sides(), 4);
+    Result<std::unique_ptr<Shape>> failed = MakeShape(false);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.Error(), "no room");
+}
+
 TEST(ResultTest, FailureFormsAndContext) {
     struct Case {
         Result<std::string> result;

@@ -60,14 +60,14 @@ TEST_F(TextLocalizationTest, FollowsTableChangesUntilDestroyed) {
     t.Key = "later";
     runtime_->Step();
     EXPECT_EQ(label.text, "later");  // missing: shows its key
-    ZelkorLocalization::SetLanguage(R"({"status":"success","data":{"later":"Now"}})");
+    (void)ZelkorLocalization::SetLanguage(R"({"status":"success","data":{"later":"Now"}})");
     EXPECT_EQ(label.text, "Now");
 
     const int writes = label.writes;
     runtime_->Destroy(t);
     runtime_->Step();
     EXPECT_EQ(ZelkorLocalization::LocalizationChangedListeners(), 0u);
-    ZelkorLocalization::SetLanguage(R"({"status":"error"})");
+    (void)ZelkorLocalization::SetLanguage(R"({"status":"error"})");
     EXPECT_EQ(label.writes, writes);
 }
 

@@ -61,9 +61,9 @@ TEST_F(ZelkorLocalizationTest, ANonSuccessReplyOnlyNotifies) {
 TEST_F(ZelkorLocalizationTest, UnreadableRepliesAreErrorsWithoutNotification) {
     for (const char* bad : {"not json", R"({"data":{"a":"1"}})", R"({"status":"success"})",
                             R"({"status":"success","data":[1]})", "[]"}) {
-        std::string error;
-        EXPECT_FALSE(ZelkorLocalization::SetLanguage(bad, &error)) << bad;
-        EXPECT_FALSE(error.empty()) << bad;
+        const engine::Status loaded = ZelkorLocalization::SetLanguage(bad);
+        EXPECT_FALSE(loaded) << bad;
+        EXPECT_FALSE(loaded.Error().empty()) << bad;
     }
     EXPECT_EQ(changes_, 0);
     EXPECT_TRUE(ZelkorLocalization::Keys().empty());
@@ -72,10 +72,10 @@ TEST_F(ZelkorLocalizationTest, UnreadableRepliesAreErrorsWithoutNotification) {
 TEST_F(ZelkorLocalizationTest, ADuplicateKeyStopsTheLoadAtThatKey) {
     ASSERT_TRUE(
         ZelkorLocalization::SetLanguage(R"({"status":"success","data":{"a":"1","b":"2"}})"));
-    std::string error;
-    EXPECT_FALSE(ZelkorLocalization::SetLanguage(
-        R"({"status":"success","data":{"c":"3","a":"changed","d":"4"}})", &error));
-    EXPECT_NE(error.find("'a'"), std::string::npos);
+    const engine::Status loaded = ZelkorLocalization::SetLanguage(
+        R"({"status":"success","data":{"c":"3","a":"changed","d":"4"}})");
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().find("'a'"), std::string::npos);
     EXPECT_EQ(ZelkorLocalization::Get("a"), "1");
     EXPECT_TRUE(ZelkorLocalization::Exists("c"));
     EXPECT_FALSE(ZelkorLocalization::Exists("d"));

@@ -37,8 +37,8 @@ TEST_F(DevServiceSigninTest, AUserAddedWithAdduserSignsInAndTheNameShows) {
     s.clock = clock_;
     s.log = [](const std::string&) {};
     devservice::ServiceServer server(s);
-    std::string error;
-    ASSERT_TRUE(server.Start(0, &error)) << error;
+    const auto started = server.Start(0);
+    ASSERT_TRUE(started) << started.Error();
     rt().ClassState<service::ServiceSettings>().serviceUrl = server.BaseUrl();
 
     service::ZelkorAPI& api = StartClient(false);
