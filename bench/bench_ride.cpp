@@ -21,6 +21,7 @@
 
 #include "AllocationCounter.cpp.inc"
 #include "BareEglContext.h"
+#include "BenchAssets.h"
 #include "GlFrameRecorder.cpp.inc"
 #include "GlFrameReplay.h"
 #include "app/RegisterAllTypes.h"
@@ -44,25 +45,12 @@ int EnvInt(const char* name, int fallback) {
     return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
-// A copy of the shipped assets with the primitive party beside the shipped one (a copy, not
-// links: model files may only reach files inside their assets folder).
-std::string BenchAssets() {
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "wasp-bench-ride-assets";
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    fs::copy(WASP_SOURCE_DIR "/assets", root, fs::copy_options::recursive, ec);
-    fs::copy_file(WASP_SOURCE_DIR "/bench/fixtures/primitive_party.json",
-                  root / "scenes" / "primitive_party.json", ec);
-    return root.string();
-}
-
 struct Ride {
     explicit Ride(const char* scene = "scenes/party.json") {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-bench-ride-data";
-        o.assetsDir = BenchAssets();
+        o.assetsDir = BenchAssets::Folder("ride");
         engine::ModuleList modules = engine::Engine::Modules();
         modules.push_back(std::make_shared<platform::PlatformModule>());
         runtime = std::make_unique<engine::Runtime>(o, std::move(modules));

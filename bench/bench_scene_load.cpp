@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchAssets.h"
 #include "app/RegisterAllTypes.h"
 #include "engine/Engine.h"
 #include "engine/core/Runtime.h"
@@ -19,29 +20,13 @@
 
 namespace {
 
-// A copy of the shipped assets with the primitive party beside the shipped one (model files may
-// only reach files inside their assets folder), made once per process.
-const std::string& BenchAssets() {
-    static const std::string dir = [] {
-        namespace fs = std::filesystem;
-        const fs::path root = fs::temp_directory_path() / "wasp-bench-load-assets";
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        fs::copy(WASP_SOURCE_DIR "/assets", root, fs::copy_options::recursive, ec);
-        fs::copy_file(WASP_SOURCE_DIR "/bench/fixtures/primitive_party.json",
-                      root / "scenes" / "primitive_party.json", ec);
-        return root.string();
-    }();
-    return dir;
-}
-
 void BM_PartyLoad(benchmark::State& state) {
     const char* scene = state.range(0) ? "scenes/primitive_party.json" : "scenes/party.json";
     for (auto _ : state) {
         engine::RuntimeOptions o;
         o.logToStderr = false;
         o.dataDir = "/tmp/wasp-bench-load-data";
-        o.assetsDir = BenchAssets();
+        o.assetsDir = BenchAssets::Folder("load");
         engine::ModuleList modules = engine::Engine::Modules();
         modules.push_back(std::make_shared<platform::PlatformModule>());
         auto rt = std::make_unique<engine::Runtime>(o, std::move(modules));

@@ -1,8 +1,6 @@
 // The player as an operator meets it when the disk, the data folder or the service misbehave:
 // no usage event is lost in silence, and summary.json says where each batch went.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/app/ChildProcess.h"
 #include "tests/platform/SmallDisk.h"
 #include "tests/service/ScriptedServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,22 +45,10 @@ class EventLoss : public ::testing::Test {
                                          "--frame-every", "100",
                                          "--out",         (root_ / out).string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string err = (root_ / (out + ".stderr")).string();
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ChildProcess::Options o;
+        o.stdoutPath = "/dev/null";
+        o.stderrPath = (root_ / (out + ".stderr")).string();
+        return ChildProcess::Run(std::move(args), o);
     }
     nlohmann::json Summary(const std::string& out) const {
         std::ifstream in(root_ / out / "summary.json");

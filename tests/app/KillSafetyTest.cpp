@@ -1,9 +1,7 @@
 // The player killed at random moments while it records and writes usage events: every batch
 // file left behind is complete, and a later run with the service up delivers them all, once.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +15,7 @@
 
 #include "devservice/ServiceDatabase.h"
 #include "devservice/ServiceServer.h"
-
-extern char** environ;
+#include "tests/app/ChildProcess.h"
 
 namespace {
 
@@ -62,17 +59,9 @@ class KillSafety : public ::testing::Test {
                                          "54",
                                          "--max-seconds",
                                          std::to_string(maxSeconds)};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        ChildProcess::Options o;
+        o.stdoutPath = o.stderrPath = "/dev/null";
+        return ChildProcess::Start(std::move(args), o);
     }
     // Events in every cache file; fails the test on a file that is not a whole JSON array.
     size_t EventsOnDisk() {

@@ -1,9 +1,7 @@
 // The player as a person runs it, headless, against the local service: start scene to the
 // advert interlude and back, twice, then with the service away and back.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,8 +26,7 @@
 #include "devservice/ServiceServer.h"
 #include "engine/audio/WavReader.h"
 #include "platform/headpose/ImuTrace.h"
-
-extern char** environ;
+#include "tests/app/ChildProcess.h"
 
 namespace {
 
@@ -166,22 +163,14 @@ class PlayerEndToEnd : public ::testing::Test {
                                          "--out",
                                          (root_ / out).string()};
         args.insert(args.end(), extra.begin(), extra.end());  // later options win
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
         const std::string logPath = (root_ / (out + ".stderr")).string();
-        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
+        ChildProcess::Options o;
+        o.stdoutPath = "/dev/null";
+        o.stderrPath = logPath;
+        const pid_t pid = ChildProcess::Start(std::move(args), o);
+        if (pid < 0) return -1;
         int status = 0;
-        waitpid(pid, &status, 0);
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int code = ChildProcess::Wait(pid, &status);
         if (code != expected) {
             std::ifstream in(logPath);
             std::vector<std::string> lines;
@@ -433,21 +422,15 @@ TEST_F(PlayerEndToEnd, APhoneStreamingOverUdpTurnsTheHead) {
     std::vector<std::string> args = {
         "/usr/bin/python3", script, std::to_string(port), "--seconds", "6",
         "--yaw-rate",       "30",   "--garbage",          "20"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     // The sender starts once the player holds the port: a player slow to start (a loaded
     // machine, a sanitizer build) would otherwise miss the whole stream.
-    pid_t sender = 0;
-    int spawned = -1;
+    pid_t sender = -1;
     std::thread starter([&] {
         for (int i = 0; i < 6000 && !UdpPortBound(port); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        spawned = posix_spawn(&sender, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        ChildProcess::Options o;
+        o.stdoutPath = "/dev/null";
+        sender = ChildProcess::Start(args, o);
     });
     const fs::path recorded = root_ / "udp-trace.csv";
     // Game time runs faster than the wall clock headless: a long limit keeps the player
@@ -457,7 +440,7 @@ TEST_F(PlayerEndToEnd, APhoneStreamingOverUdpTurnsTheHead) {
                                 recorded.string(), "--max-seconds", "40", "--frame-every", "1000"},
                                3);
     starter.join();
-    ASSERT_EQ(spawned, 0);
+    ASSERT_NE(sender, -1) << "the sender did not start";
     int status = 0;
     waitpid(sender, &status, 0);
     ASSERT_EQ(code, 3);

@@ -1,10 +1,8 @@
 // What a person sees when they run the player: the exit code and the line that explains it,
 // for each way a run can end or be refused.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,16 +13,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-extern char** environ;
+#include "tests/app/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Ran {
     int code = -1;
@@ -51,37 +44,16 @@ class PlayerMessages : public ::testing::Test {
         for (auto& a : args)
             for (size_t at; (at = a.find("{root}")) != std::string::npos;)
                 a.replace(at, 6, root_.string());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envText;
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            if (!env.count(kv.substr(0, kv.find('=')))) envText.push_back(kv);
-        }
-        for (const auto& [k, v] : env)
-            if (!v.empty()) envText.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
         const fs::path outPath = root_ / "stdout.txt", errPath = root_ / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        ChildProcess::Options o;
+        o.stdoutPath = outPath.string();
+        o.stderrPath = errPath.string();
+        o.env = env;
         Ran ran;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ran.out = ReadAll(outPath);
-        ran.err = ReadAll(errPath);
-        ran.log = ReadAll(root_ / "out" / "engine.log");
+        ran.code = ChildProcess::Run(std::move(args), o);
+        ran.out = ChildProcess::ReadAll(outPath);
+        ran.err = ChildProcess::ReadAll(errPath);
+        ran.log = ChildProcess::ReadAll(root_ / "out" / "engine.log");
         return ran;
     }
     void Write(const std::string& name, const std::string& text) {
@@ -167,7 +139,7 @@ TEST_F(PlayerMessages, TheOutFolderIsEmptiedOfEarlierFramesOrRefused) {
     EXPECT_FALSE(fs::exists(root_ / "out" / "frames" / "frame_00099.png"));
     EXPECT_TRUE(fs::exists(root_ / "out" / "frames" / "frame_00000.png"));
     EXPECT_TRUE(fs::exists(root_ / "out" / "screenshots" / "frame_000010.png"));
-    EXPECT_NE(ReadAll(root_ / "out" / "summary.json"), "{}");
+    EXPECT_NE(ChildProcess::ReadAll(root_ / "out" / "summary.json"), "{}");
 
     for (const char* foreign : {"out/notes.txt", "out/frames/holiday.jpg"}) {
         SCOPED_TRACE(foreign);
@@ -176,7 +148,7 @@ TEST_F(PlayerMessages, TheOutFolderIsEmptiedOfEarlierFramesOrRefused) {
         EXPECT_EQ(refused.code, 2);
         EXPECT_NE(refused.err.find(", which the player did not write"), std::string::npos)
             << refused.err;
-        EXPECT_EQ(ReadAll(root_ / foreign), "mine");
+        EXPECT_EQ(ChildProcess::ReadAll(root_ / foreign), "mine");
         EXPECT_TRUE(fs::exists(root_ / "out" / "engine.log"));  // nothing was removed
         fs::remove(root_ / foreign);
     }
@@ -346,8 +318,8 @@ TEST_F(PlayerMessages, ACompletedRideNamesItsFiles) {
                  {"[run] scene party", "[run] stage 5 of 5", "frame "}};
     Check(ran, c);
     EXPECT_EQ(ran.err.find("[info]"), std::string::npos) << "info lines stay in the log file";
-    const auto summary =
-        nlohmann::json::parse(ReadAll(root_ / "out" / "summary.json"), nullptr, false);
+    const auto summary = nlohmann::json::parse(
+        ChildProcess::ReadAll(root_ / "out" / "summary.json"), nullptr, false);
     EXPECT_EQ(summary.value("exitReason", ""), "completed");
 }
 

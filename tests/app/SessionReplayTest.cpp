@@ -1,7 +1,6 @@
 // A person's window session, recorded with --record under a virtual display and driven by
 // xdotool, replayed headless: the same frames, byte for byte.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,34 +13,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/app/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-int Spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// xvfb-run and the player's replays, found on PATH, their output left on the test's.
+ChildProcess::Options OnPath() {
+    ChildProcess::Options o;
+    o.searchPath = true;
+    return o;
 }
 
 class SessionReplay : public ::testing::Test {
@@ -78,7 +60,7 @@ class SessionReplay : public ::testing::Test {
 };
 
 TEST_F(SessionReplay, ARecordedWindowSessionReplaysHeadlessToTheSameFrames) {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+    if (!ChildProcess::OnPath("xvfb-run") || !ChildProcess::OnPath("xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is missing (scripts/install-deps installs them): "
                         "no window session is recorded";
     const fs::path session = root_ / "session.json";
@@ -110,35 +92,36 @@ wait $pid
 )";
     const fs::path script = root_ / "drive.sh";
     std::ofstream(script) << drive;
-    const int windowCode =
-        Spawn({"xvfb-run", "-a", "-s", "-screen 0 800x600x24", "sh", script.string()});
-    ASSERT_NE(windowCode, 90) << "the window did not appear\n" << ReadAll(root_ / "window.out");
+    const int windowCode = ChildProcess::Run(
+        {"xvfb-run", "-a", "-s", "-screen 0 800x600x24", "sh", script.string()}, OnPath());
+    ASSERT_NE(windowCode, 90) << "the window did not appear\n"
+                              << ChildProcess::ReadAll(root_ / "window.out");
     // The --max-seconds limit ends the session.
-    ASSERT_EQ(windowCode, 3) << ReadAll(root_ / "window.out");
-    const auto recorded = nlohmann::json::parse(ReadAll(session), nullptr, false);
-    ASSERT_TRUE(recorded.is_object()) << ReadAll(session);
+    ASSERT_EQ(windowCode, 3) << ChildProcess::ReadAll(root_ / "window.out");
+    const auto recorded = nlohmann::json::parse(ChildProcess::ReadAll(session), nullptr, false);
+    ASSERT_TRUE(recorded.is_object()) << ChildProcess::ReadAll(session);
     const std::string steps = recorded["steps"].dump();
     for (const char* what : {"\"yaw\"", "\"0\":true", "\"escape\":true", "\"text\"", "\"reply\""})
         EXPECT_NE(steps.find(what), std::string::npos) << what << " not recorded: " << steps;
 
     std::vector<std::string> replay = {WASP_PLAYER_BIN, "--headless", "--viewer", session.string()};
     for (const auto& a : Common("replay")) replay.push_back(a);
-    ASSERT_EQ(Spawn(replay), 3);
+    ASSERT_EQ(ChildProcess::Run(replay, OnPath()), 3);
     // A headless run with nothing done, to show the session did change what is drawn.
     const fs::path idle = root_ / "idle.json";
     std::ofstream(idle) << R"({"steps": []})";
     std::vector<std::string> still = {WASP_PLAYER_BIN, "--headless", "--viewer", idle.string()};
     for (const auto& a : Common("idle")) still.push_back(a);
-    ASSERT_EQ(Spawn(still), 3);
+    ASSERT_EQ(ChildProcess::Run(still, OnPath()), 3);
 
     const auto frames = Frames("window");
     ASSERT_EQ(frames.size(), 9u);
     ASSERT_EQ(Frames("replay"), frames);
     int changedByTheSession = 0;
     for (const auto& f : frames) {
-        const std::string shown = ReadAll(root_ / "window" / "frames" / f);
-        EXPECT_EQ(ReadAll(root_ / "replay" / "frames" / f), shown) << f << " differs";
-        changedByTheSession += ReadAll(root_ / "idle" / "frames" / f) != shown;
+        const std::string shown = ChildProcess::ReadAll(root_ / "window" / "frames" / f);
+        EXPECT_EQ(ChildProcess::ReadAll(root_ / "replay" / "frames" / f), shown) << f << " differs";
+        changedByTheSession += ChildProcess::ReadAll(root_ / "idle" / "frames" / f) != shown;
     }
     EXPECT_GT(changedByTheSession, 0) << "the session's input changed nothing on screen";
 }

@@ -1,8 +1,6 @@
 // A short soak of the real player: what it holds at the end of each ride must not grow.
 // tools/soak.sh runs the long form of the same check.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +9,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "tests/app/ChildProcess.h"
 
 namespace {
 
@@ -52,31 +49,14 @@ class Soak : public ::testing::Test {
                                          "--max-seconds", "900",
                                          "--data-dir",    (root_ / "data").string(),
                                          "--out",         (root_ / "out").string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string logPath = (root_ / "stderr.log").string();
-        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
+        ChildProcess::Options o;
+        o.stdoutPath = "/dev/null";
+        o.stderrPath = (root_ / "stderr.log").string();
         // The software renderer's worker threads keep a block of some 35 MiB of scene memory
         // alive or not depending on the machine's load; drawing on the player's own thread
         // leaves only our heap in the sample (64x36 costs nothing to draw).
-        std::vector<std::string> env = {"LP_NUM_THREADS=0"};
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).substr(0, 15) != "LP_NUM_THREADS=") env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.env["LP_NUM_THREADS"] = "0";
+        return ChildProcess::Run(std::move(args), o);
     }
     std::string StderrTail() const {
         std::ifstream in(root_ / "stderr.log");
