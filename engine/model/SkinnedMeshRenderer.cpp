@@ -35,6 +35,7 @@ const Mesh& SkinnedMeshRenderer::Pose() {
             toLocal * bones[j]->GetTransform().LocalToWorldMatrix() * skin->inverseBind[j];
     }
     const bool hasNormals = bind.normals.size() == bind.positions.size();
+    Bounds bounds;
     for (size_t v = 0; v < bind.positions.size(); ++v) {
         Mat4 m(0.0f);
         const glm::u16vec4 joint = v < mesh->joints.size() ? mesh->joints[v] : glm::u16vec4(0);
@@ -47,15 +48,17 @@ const Mesh& SkinnedMeshRenderer::Pose() {
         }
         if (total <= 0.0f) m = Mat4(1.0f);
         posed_.positions[v] = Vec3(m * Vec4(bind.positions[v], 1.0f));
+        bounds.Encapsulate(posed_.positions[v]);
         if (hasNormals) posed_.normals[v] = Vec3(m * Vec4(bind.normals[v], 0.0f));
     }
+    posedBounds_ = bounds;
     return posed_;
 }
 
 Bounds SkinnedMeshRenderer::WorldBounds() const {
     // Posed last frame, or the bind pose before the first draw; wide enough for culling.
-    const Mesh* m =
-        posed_.VertexCount() ? &posed_ : (mesh && mesh->bindPose ? mesh->bindPose.get() : nullptr);
+    if (!posed_.positions.empty()) return ToWorld(posedBounds_);
+    const Mesh* m = mesh && mesh->bindPose ? mesh->bindPose.get() : nullptr;
     if (!m || m->positions.empty()) return Renderer::WorldBounds();
     return ToWorld(m->ComputeBounds());
 }

@@ -35,6 +35,8 @@ class SkinnedMeshRenderer : public Renderer {
     Mesh posed_;
     std::vector<Mat4> jointMatrices_;
     int64_t posedFrame_ = -1;
+    // Of posed_, found while posing: culling asks for the bounds once per camera.
+    Bounds posedBounds_;
 };
 
 }  // namespace engine

@@ -100,6 +100,8 @@ TEST_F(ModelImport, SkinnedModelPlaysItsAnimationAsAClipAndBendsTheMesh) {
         return best;
     };
     EXPECT_NEAR(tip().y, 2.0f, 1e-4f);
+    // Culling sees the posed mesh.
+    EXPECT_NEAR(skinned->WorldBounds().max.y, 2.0f, 1e-3f);
 
     auto& player = root->AddComponent<ClipPlayer>();
     player.AddClip(clip, "wave");
@@ -110,6 +112,7 @@ TEST_F(ModelImport, SkinnedModelPlaysItsAnimationAsAClipAndBendsTheMesh) {
     const Vec3 t = tip();
     EXPECT_NEAR(t.y, 1.1f, 1e-3f);  // the box's top face, 0.1 above the elbow's line
     EXPECT_NEAR(t.x, -2.0f + 1.0f, 1e-3f);
+    EXPECT_NEAR(skinned->WorldBounds().max.y, 1.1f, 1e-3f);
 }
 
 TEST_F(ModelImport, CueClipIncludesAModelsCurvesBelowAPathAndKeepsItsOwnTiming) {
