@@ -519,17 +519,14 @@ long GlRenderDevice::Draw(const CameraView& view, const DrawRequest& request) {
     return static_cast<long>(mesh->IndexCount() / 3);
 }
 
-RenderTarget* GlRenderDevice::AcquireImage(int width, int height, std::string& error) {
+Result<RenderTarget*> GlRenderDevice::AcquireImage(int width, int height) {
     for (auto& t : targets_)
         if (!t->inUse && t->target.Width() == width && t->target.Height() == height) {
             t->inUse = true;
             return &t->target;
         }
     auto made = RenderTarget::Create(width, height, true);
-    if (!made) {
-        error = made.Error();
-        return nullptr;
-    }
+    if (!made) return made.AsStatus();
     targets_.push_back(std::make_unique<PooledTarget>());
     targets_.back()->target = made.TakeValue();
     targets_.back()->inUse = true;

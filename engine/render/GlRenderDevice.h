@@ -56,7 +56,7 @@ class GlRenderDevice : public RenderDevice {
     void NoShadows() override { shadowOn_ = false; }
     bool CastsShadow(const Material& material) override;
 
-    RenderTarget* AcquireImage(int width, int height, std::string& error) override;
+    Result<RenderTarget*> AcquireImage(int width, int height) override;
     void ReleaseImages() override;
     RenderTarget ScreenView(const glm::ivec4& rect) const override;
     Status Blit(const RenderTarget& source, const RenderTarget& destination,

@@ -2,9 +2,8 @@
 
 namespace engine {
 
-RenderTarget* NullRenderDevice::AcquireImage(int, int, std::string& error) {
-    error = "the renderer has no GPU";
-    return nullptr;
+Result<RenderTarget*> NullRenderDevice::AcquireImage(int, int) {
+    return Status::Failure("the renderer has no GPU");
 }
 
 Status NullRenderDevice::StartFrameRead(std::uint64_t, int&, int&) {

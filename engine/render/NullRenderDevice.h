@@ -21,7 +21,7 @@ class NullRenderDevice : public RenderDevice {
     void UseLightsReaching(const Vec3&, float) override {}
     long Draw(const CameraView&, const DrawRequest&) override { return 0; }
 
-    RenderTarget* AcquireImage(int, int, std::string& error) override;
+    Result<RenderTarget*> AcquireImage(int, int) override;
     void ReleaseImages() override {}
     RenderTarget ScreenView(const glm::ivec4&) const override { return RenderTarget(); }
     Status Blit(const RenderTarget&, const RenderTarget&, const Material*, bool) override {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 #include "engine/core/Status.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTarget.h"
@@ -91,7 +92,7 @@ class RenderDevice {
 
     // Images for cameras whose picture goes through steps, and for the steps between it and
     // the screen; all are taken back by ReleaseImages.
-    virtual RenderTarget* AcquireImage(int width, int height, std::string& error) = 0;
+    virtual Result<RenderTarget*> AcquireImage(int width, int height) = 0;
     virtual void ReleaseImages() = 0;
     // The screen's rectangle as a target a step can write.
     virtual RenderTarget ScreenView(const glm::ivec4& rect) const = 0;

@@ -303,9 +303,12 @@ RenderTarget* RenderSystem::BeginTarget(Camera& camera, const glm::ivec4& rect, 
                              : camera.backgroundColor;
     RenderTarget* image = nullptr;
     if (offscreen && HasGpu()) {
-        std::string error;
-        image = device_->AcquireImage(rect.z, rect.w, error);
-        if (!image) runtime_.GetLog().Error("render: no image for the post-render step: " + error);
+        Result<RenderTarget*> acquired = device_->AcquireImage(rect.z, rect.w);
+        if (acquired)
+            image = *acquired;
+        else
+            runtime_.GetLog().Error("render: no image for the post-render step: " +
+                                    acquired.Error());
     }
     device_->BeginCamera(camera.clearMode, colour, rect, image);
     return image;
@@ -404,12 +407,13 @@ void RenderSystem::RunImageSteps(Camera& camera, const glm::ivec4& rect, RenderT
         const bool last = i == lastWanting;
         RenderTarget* out = &screen;
         if (!last) {
-            std::string error;
-            out = device_->AcquireImage(rect.z, rect.w, error);
-            if (!out) {
-                runtime_.GetLog().Error("render: no image for the post-render step: " + error);
+            Result<RenderTarget*> acquired = device_->AcquireImage(rect.z, rect.w);
+            if (!acquired) {
+                runtime_.GetLog().Error("render: no image for the post-render step: " +
+                                        acquired.Error());
                 break;
             }
+            out = *acquired;
         }
         // A step that did not write its output leaves the picture as it was.
         if (c->OnRenderImage(*current, *out)) {

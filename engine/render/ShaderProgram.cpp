@@ -27,19 +27,14 @@ std::string ProgramLog(GLuint program) {
     return std::string(log.data());
 }
 
-// Returns 0 and fills `error` when the stage does not compile.
-GLuint Compile(GLenum stage, const std::string& source, const std::string& name,
-               std::string& error) {
+// The compiled stage, or why it did not compile.
+Result<GLuint> Compile(GLenum stage, const std::string& source, const std::string& name) {
     const char* stageName = stage == GL_VERTEX_SHADER ? "vertex" : "fragment";
-    if (source.empty()) {
-        error = "shader '" + name + "': " + stageName + " source is empty";
-        return 0;
-    }
+    if (source.empty())
+        return Status::Failure("shader '" + name + "': " + stageName + " source is empty");
     GLuint shader = glCreateShader(stage);
-    if (shader == 0) {
-        error = "shader '" + name + "': glCreateShader(" + stageName + ") failed";
-        return 0;
-    }
+    if (shader == 0)
+        return Status::Failure("shader '" + name + "': glCreateShader(" + stageName + ") failed");
     const char* text = source.c_str();
     const GLint length = static_cast<GLint>(source.size());
     glShaderSource(shader, 1, &text, &length);
@@ -47,10 +42,10 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& name,
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        error = "shader '" + name + "': " + stageName + " stage failed to compile:\n" +
-                ShaderLog(shader);
+        const std::string log = ShaderLog(shader);
         glDeleteShader(shader);
-        return 0;
+        return Status::Failure("shader '" + name + "': " + stageName +
+                               " stage failed to compile:\n" + log);
     }
     return shader;
 }
@@ -89,14 +84,14 @@ void ShaderProgram::Release() {
 Result<ShaderProgram> ShaderProgram::Build(const std::string& name, const std::string& vertexSource,
                                            const std::string& fragmentSource) {
     using R = Result<ShaderProgram>;
-    std::string error;
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
-    if (vs == 0) return R::Failure(error);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return R::Failure(error);
+    Result<GLuint> vertex = Compile(GL_VERTEX_SHADER, vertexSource, name);
+    if (!vertex) return vertex.AsStatus();
+    Result<GLuint> fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, name);
+    if (!fragment) {
+        glDeleteShader(*vertex);
+        return fragment.AsStatus();
     }
+    const GLuint vs = *vertex, fs = *fragment;
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
