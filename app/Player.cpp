@@ -292,6 +292,7 @@ Status Player::SetUp() {
     window_ = rt.Get<engine::RenderSystem>().Backend() == engine::RenderBackend::kWindow;
     rt.Get<engine::RenderSettings>().multisamples = options_.multisample;
     rt.Get<engine::RenderSettings>().shadows = options_.shadows;
+    rt.Get<engine::RenderSettings>().normalMaps = options_.normalMaps;
 
     auto pose = std::make_shared<platform::ManualHeadPose>();
     pose_ = pose;

@@ -98,7 +98,7 @@ std::string PlayerOptions::Usage() {
            "                 [--rides N] [--max-seconds S] [--language NAME]\n"
            "                 [--width W] [--height H] [--dpi D] [--no-gyro] [--gamepad NAME]\n"
            "                 [--diagnostics] [--multisample 0|2|4]\n"
-           "                 [--shadows on|off]\n"
+           "                 [--shadows on|off] [--normal-maps on|off]\n"
            "                 [--fixed-step S] [--seed N] [--out DIR] [--frame-every S]\n"
            "                 [--imu-trace FILE | --imu-udp PORT | --head gamepad]\n"
            "                 [--record-imu FILE] [--record FILE]\n";
@@ -194,6 +194,13 @@ engine::Result<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string
          {Handler([&o](const std::string& v) {
               if (v != "on" && v != "off") return false;
               o.shadows = v == "on";
+              return true;
+          }),
+          "on or off"}},
+        {"--normal-maps",
+         {Handler([&o](const std::string& v) {
+              if (v != "on" && v != "off") return false;
+              o.normalMaps = v == "on";
               return true;
           }),
           "on or off"}},

@@ -34,6 +34,7 @@ struct PlayerOptions {
     float dpi = 400.0f;
     int multisample = 0;   // samples a pixel of the eyes' pictures: 0 (off), 2 or 4
     bool shadows = false;  // the main light's shadow
+    bool normalMaps = true;
     bool noGyro = false;
     bool diagnostics = false;  // the frame-rate read-out and the console from the start
     std::string gamepad;

@@ -279,6 +279,12 @@ bool Reader::Materials() {
                 return Fail("material " + std::to_string(i) + " names a missing texture");
             mat->SetTexture(Material::kMainTexture, textures_[static_cast<size_t>(tex)]);
         }
+        if (const int normal = g.normalTexture.index; normal >= 0) {
+            if (normal >= static_cast<int>(m_.textures.size()))
+                return Fail("material " + std::to_string(i) + " names a missing normal texture");
+            mat->SetTexture("_BumpMap", textures_[static_cast<size_t>(normal)]);
+            mat->SetFloat("_BumpScale", static_cast<float>(g.normalTexture.scale));
+        }
         if (g.alphaMode == "BLEND") mat->SetBlendMode(Material::BlendMode::kAlpha);
         Stage<Material>(Part("material" + std::to_string(i)), mat);
     }

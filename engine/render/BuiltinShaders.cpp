@@ -85,6 +85,8 @@ precision highp float;
 const int kMaxSpots = 4;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
+uniform sampler2D _BumpMap;
+uniform float _BumpScale;
 uniform vec3 uAmbientColor;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -110,8 +112,21 @@ float DirectionalShadow() {
     if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return 1.0;
     return texture(uShadowMap, p);
 }
+// The normal map's direction round `n`, in a frame found from how position and uv change
+// across the pixel (no tangents needed in the meshes; mirrored mappings come out right).
+vec3 Bumped(vec3 n) {
+    vec3 dp1 = dFdx(vWorldPosition), dp2 = dFdy(vWorldPosition);
+    vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
+    vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
+    vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    float scale = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20));
+    vec3 m = texture(_BumpMap, vUv).xyz * 2.0 - 1.0;
+    return normalize(mat3(t * scale, b * scale, n) * vec3(m.xy * _BumpScale, m.z));
+}
 void main() {
     vec3 n = normalize(vNormal);
+    if (_BumpScale > 0.0) n = Bumped(n);
     vec4 base = _Color * vColor * texture(_MainTex, vUv);
     vec3 light = uAmbientColor;
     if (dot(uLightDirection, uLightDirection) > 0.0) {

@@ -24,7 +24,8 @@ struct ShaderSource {
 // uSpotRange, uSpotCosHalfAngle; a cosine of -1 lights all round, as a point light).
 // With uShadowOn, the directional light is shadowed by the depth map uShadowMap (a compare
 // sampler, linear), read at uShadowMatrix * world position (0..1 in x, y
-// and depth).
+// and depth). With _BumpScale > 0 the normal follows the tangent-space normal map _BumpMap
+// (+x along u, +y along v), its x and y scaled by _BumpScale.
 //
 // Lens distortion: an image pass drawn as a grid mesh of kLensGridCells x kLensGridCells
 // cells over the viewport (no buffers; uGridCells tells the shader). With

@@ -505,6 +505,10 @@ long GlRenderDevice::Draw(const CameraView& view, const DrawRequest& request) {
         glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &n[0][0]);
     }
     binder_.Apply(material, p, request.mainTexture);
+    if (!runtime_.Get<RenderSettings>().normalMaps) {
+        static const std::string kBumpScale = "_BumpScale";
+        p.SetFloat(kBumpScale, 0.0f);
+    }
     MaterialBinder::ApplyBlendMode(material.GetBlendMode());
     // Overlays may flip y for pixel coordinates, which turns the winding round.
     if (request.twoSided || view.Overlay())

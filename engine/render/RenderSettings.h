@@ -19,6 +19,8 @@ class RenderSettings {
     // `shadowMapSize` texels a side (a power of two, 256 to 4096).
     bool shadows = false;
     int shadowMapSize = 1024;
+    // Lit materials follow their normal maps (_BumpMap, _BumpScale); off draws them flat.
+    bool normalMaps = true;
 
     Color AmbientSkyColor() const { return ambientSkyColor; }
     void SetAmbientSkyColor(const Color& c) { ambientSkyColor = c; }

@@ -48,6 +48,8 @@ TEST(PlayerOptions, DefaultsAndValues) {
                "4",
                "--shadows",
                "on",
+               "--normal-maps",
+               "off",
                "--no-gyro",
                "--diagnostics",
                "--gamepad",
@@ -74,6 +76,7 @@ TEST(PlayerOptions, DefaultsAndValues) {
     EXPECT_EQ(o->dpi, 320.0f);
     EXPECT_EQ(o->multisample, 4);
     EXPECT_TRUE(o->shadows);
+    EXPECT_FALSE(o->normalMaps);
     EXPECT_TRUE(o->noGyro);
     EXPECT_TRUE(o->diagnostics);
     EXPECT_EQ(o->gamepad, "Pad X");
@@ -104,6 +107,7 @@ TEST(PlayerOptions, BadUsageNamesTheProblem) {
         {{"--fixed-step", "2"}, "--fixed-step must be at most 1 second"},
         {{"--multisample", "3"}, "--multisample takes 0, 2 or 4, not '3'"},
         {{"--shadows", "yes"}, "--shadows takes on or off, not 'yes'"},
+        {{"--normal-maps", "1"}, "--normal-maps takes on or off, not '1'"},
         {{"--config", "/nonexistent/c.json"}, "the config file /nonexistent/c.json does not exist"},
         {{"--language", "english"},
          "--language 'english' is not a language name; use one of: Afrikaans, Arabic, Basque, "

@@ -382,6 +382,44 @@ TEST_F(RenderScene, ShadowMapOfABadSizeIsRefusedWithOneLineAndTheFrameDrawsWitho
     }
 }
 
+TEST_F(RenderScene, NormalMapTurnsTheLitSurfaceAndAZeroScaleLeavesItAsItWas) {
+    UseGl(32, 32);
+    AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1});
+    auto lit = std::make_shared<Material>("Lit");
+    AddBox("Box", {0, 0, 5}, {3, 3, 3}, lit);
+    rt().Get<RenderSettings>().ambientSkyColor = {0.1f, 0.1f, 0.1f, 1};
+    rt().CreateObject("Sun").AddComponent<Light>();  // along +z, head-on onto the box's front
+    const Image flat = Frame();
+    struct Case {
+        glm::u8vec4 normal;  // tangent space, 0..255 for -1..1
+        float scale;
+        int low, high;  // the lit front's red
+    };
+    // Straight out: as flat. Tilted 45 degrees along u: lit by cos 45. Any map at scale 0:
+    // the picture as it was.
+    for (const Case& c :
+         {Case{{128, 128, 255, 255}, 1.0f, 250, 255}, Case{{218, 128, 218, 255}, 1.0f, 180, 215},
+          Case{{218, 128, 218, 255}, 0.0f, -1, -1}}) {
+        SCOPED_TRACE(c.scale);
+        auto map = Texture::FromImage(Image(1, 1, c.normal), Texture::Filter::kNearest);
+        ASSERT_TRUE(map) << map.Error();
+        lit->SetTexture("_BumpMap", std::make_shared<Texture>(map.TakeValue()));
+        lit->SetFloat("_BumpScale", c.scale);
+        const Image bumped = Frame();
+        if (c.low < 0) {
+            EXPECT_EQ(bumped.Pixels(), flat.Pixels());
+            continue;
+        }
+        EXPECT_GE(bumped.At(16, 16).r, c.low);
+        EXPECT_LE(bumped.At(16, 16).r, c.high);
+        // Switched off in the settings: drawn flat.
+        rt().Get<RenderSettings>().normalMaps = false;
+        EXPECT_EQ(Frame().Pixels(), flat.Pixels());
+        rt().Get<RenderSettings>().normalMaps = true;
+    }
+    EXPECT_GE(flat.At(16, 16).r, 250);
+}
+
 TEST_F(RenderScene, MaterialInstanceIsOwnedAndSharedMaterialReachesTheOthers) {
     UseGl(64, 32);
     AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1});

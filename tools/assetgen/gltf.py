@@ -75,14 +75,17 @@ class Gltf:
                                        "sampler": len(self.doc["samplers"]) - 1})
         return len(self.doc["textures"]) - 1
 
-    def material(self, name, color=(1, 1, 1, 1), texture=None, unlit=False, blend=False):
-        key = (name, tuple(color), texture, unlit, blend)
+    def material(self, name, color=(1, 1, 1, 1), texture=None, unlit=False, blend=False,
+                 normal=None, normal_scale=1.0):
+        key = (name, tuple(color), texture, unlit, blend, normal, normal_scale)
         if key in self._materials:
             return self._materials[key]
         pbr = {"baseColorFactor": list(color), "metallicFactor": 0.0, "roughnessFactor": 0.8}
         if texture is not None:
             pbr["baseColorTexture"] = {"index": texture}
         m = {"name": name, "pbrMetallicRoughness": pbr}
+        if normal is not None:
+            m["normalTexture"] = {"index": normal, "scale": float(normal_scale)}
         if unlit:
             m["extensions"] = {"KHR_materials_unlit": {}}
             used = self.doc.setdefault("extensionsUsed", [])

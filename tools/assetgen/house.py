@@ -52,8 +52,11 @@ class House:
 
 def room(h):
     g = h.g
-    planks = g.material("Floor", texture=h.tex(pictures.planks()))
-    paper = g.material("Wallpaper", texture=h.tex(pictures.wallpaper()))
+    # The boards' seams and grain and the paper's pattern sink a little into the light.
+    boards, wall = pictures.planks(), pictures.wallpaper()
+    planks = g.material("Floor", texture=h.tex(boards),
+                        normal=h.tex(pictures.bumps(boards, 6.0)))
+    paper = g.material("Wallpaper", texture=h.tex(wall), normal=h.tex(pictures.bumps(wall, 3.0)))
     # Lit from below by lamps the renderer does not have, so drawn unlit, a little dimmed.
     plaster = g.material("Ceiling", texture=h.tex(pictures.plaster()), color=(0.62, 0.6, 0.57, 1),
                          unlit=True)

@@ -138,6 +138,27 @@ def planks(size=256):
     return cv
 
 
+def bumps(cv, strength):
+    """A tangent-space normal map (+x right, +y up the picture, +z out) of a picture read as
+    heights, darker lower: seams and grooves sink. Wraps round, as the picture tiles."""
+    out = Canvas(cv.w, cv.h)
+
+    def h(x, y):
+        r, g, b, _ = cv.get(x, y)
+        return (0.3 * r + 0.59 * g + 0.11 * b) / 255.0
+
+    for y in range(cv.h):
+        for x in range(cv.w):
+            dx = (h(x + 1, y) - h(x - 1, y)) * 0.5 * strength
+            dup = (h(x, y - 1) - h(x, y + 1)) * 0.5 * strength  # rows run down the picture
+            n = (-dx, -dup, 1.0)
+            k = 1.0 / math.sqrt(n[0] * n[0] + n[1] * n[1] + 1.0)
+            out.set(x, y, (int(round((n[0] * k * 0.5 + 0.5) * 255)),
+                           int(round((n[1] * k * 0.5 + 0.5) * 255)),
+                           int(round((n[2] * k * 0.5 + 0.5) * 255)), 255))
+    return out
+
+
 def plaster(size=64):
     rnd = random.Random(3)
     cv = Canvas(size, size)
