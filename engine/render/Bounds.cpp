@@ -24,4 +24,14 @@ bool Bounds::Contains(const glm::vec3& point) const {
            point.x <= max.x && point.y <= max.y && point.z <= max.z;
 }
 
+Bounds Bounds::Transformed(const glm::mat4& m) const {
+    Bounds moved;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y,
+                               (i & 4) ? max.z : min.z);
+        moved.Encapsulate(glm::vec3(m * glm::vec4(corner, 1.0f)));
+    }
+    return moved;
+}
+
 }  // namespace engine

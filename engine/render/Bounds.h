@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <span>
 
@@ -18,6 +19,8 @@ struct Bounds {
     glm::vec3 Extents() const { return Size() * 0.5f; }
     void Encapsulate(const glm::vec3& point);
     bool Contains(const glm::vec3& point) const;
+    // The box round this one's eight corners once moved by `m`.
+    Bounds Transformed(const glm::mat4& m) const;
 };
 
 }  // namespace engine

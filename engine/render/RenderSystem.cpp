@@ -203,16 +203,9 @@ void RenderSystem::RenderShadows() {
     const Mat4 lightView = glm::lookAt(Vec3(0.0f), direction, up);
     // The casters' box as the light sees it, widened to whole metres so the map's texels stay
     // put while the guests move inside it (a texel grid that slides makes edges crawl).
-    Vec3 lo(1e30f), hi(-1e30f);
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 corner((i & 1) ? all.max.x : all.min.x, (i & 2) ? all.max.y : all.min.y,
-                          (i & 4) ? all.max.z : all.min.z);
-        const Vec3 p = Vec3(lightView * Vec4(corner, 1.0f));
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
-    lo = glm::floor(lo) - Vec3(1.0f);
-    hi = glm::ceil(hi) + Vec3(1.0f);
+    const Bounds seen = all.Transformed(lightView);
+    const Vec3 lo = glm::floor(seen.min) - Vec3(1.0f);
+    const Vec3 hi = glm::ceil(seen.max) + Vec3(1.0f);
     // The view looks down -z: the nearest caster has the largest z.
     const Mat4 projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z);
     if (!device_->BeginShadows(projection * lightView, settings.shadowMapSize)) {

@@ -53,14 +53,7 @@ void Renderer::DrawMesh(const CameraView& view, const Mesh& streamed) const {
 }
 
 Bounds Renderer::ToWorld(const Bounds& local) const {
-    const Mat4 m = GetTransform().LocalToWorldMatrix();
-    Bounds world;
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 corner((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
-                          (i & 4) ? local.max.z : local.min.z);
-        world.Encapsulate(Vec3(m * Vec4(corner, 1.0f)));
-    }
-    return world;
+    return local.Transformed(GetTransform().LocalToWorldMatrix());
 }
 
 void Renderer::OnEnabled() { GetRuntime().Get<RenderSystem>().Register(this); }
