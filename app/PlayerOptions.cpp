@@ -167,6 +167,13 @@ engine::Result<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string
             return true;
         });
     };
+    auto onOff = [](bool& target) {
+        return Handler([&target](const std::string& v) {
+            if (v != "on" && v != "off") return false;
+            target = v == "on";
+            return true;
+        });
+    };
     double maxSeconds = 0;
     int seed = 0;
     const std::map<std::string, std::pair<Handler, const char*>> valued = {
@@ -190,20 +197,8 @@ engine::Result<PlayerOptions> PlayerOptions::Parse(const std::vector<std::string
                      (o.multisample == 0 || o.multisample == 2 || o.multisample == 4);
           }),
           "0, 2 or 4"}},
-        {"--shadows",
-         {Handler([&o](const std::string& v) {
-              if (v != "on" && v != "off") return false;
-              o.shadows = v == "on";
-              return true;
-          }),
-          "on or off"}},
-        {"--normal-maps",
-         {Handler([&o](const std::string& v) {
-              if (v != "on" && v != "off") return false;
-              o.normalMaps = v == "on";
-              return true;
-          }),
-          "on or off"}},
+        {"--shadows", {onOff(o.shadows), "on or off"}},
+        {"--normal-maps", {onOff(o.normalMaps), "on or off"}},
         {"--gamepad", {text(o.gamepad), "a joystick name"}},
         {"--fixed-step", {positiveReal(o.fixedStep), "a positive number of seconds"}},
         {"--seed",
