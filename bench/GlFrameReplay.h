@@ -178,6 +178,13 @@ class GlFrameReplay {
         glFinish();
     }
 
+    // Warms the driver up on every frame four times, the last recorded one last, and returns
+    // how far its picture is from the ride's (Differs).
+    double WarmUp() {
+        for (std::size_t i = 0; i < 4 * frames_.size(); ++i) Frame();
+        return Differs();
+    }
+
     // The share of the screen's pixels that differ from the ride's picture by more than a
     // rounding step in any channel.
     double Differs() {

@@ -383,9 +383,7 @@ void BM_BareReplayFrame(benchmark::State& state) {
         state.SkipWithError(replay.error.c_str());
         return;
     }
-    // The last recorded frame comes last, for the picture check.
-    for (std::size_t i = 0; i < 4 * replay.Frames(); ++i) replay.Frame();
-    state.counters["pixels_differ"] = replay.Differs();
+    state.counters["pixels_differ"] = replay.WarmUp();
     for (auto _ : state) replay.Frame();
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

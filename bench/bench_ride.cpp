@@ -181,8 +181,7 @@ void BM_RideAgainstBare(benchmark::State& state) {
         state.SkipWithError(replay.error.c_str());
         return;
     }
-    for (std::size_t i = 0; i < 4 * replay.Frames(); ++i) replay.Frame();
-    state.counters["pixels_differ"] = replay.Differs();
+    state.counters["pixels_differ"] = replay.WarmUp();
     using Clock = std::chrono::steady_clock;
     double rideMs = 0, bareMs = 0;
     for (auto _ : state) {
