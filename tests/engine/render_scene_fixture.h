@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFactory.h"
 #include "engine/render/MeshFilter.h"
@@ -55,6 +56,24 @@ class RenderScene : public EngineFixture {
         auto& r = o.AddComponent<engine::MeshRenderer>();
         r.SetSharedMaterial(std::move(material));
         return r;
+    }
+
+    // Seen from above: a lit floor and a box hanging over it, the sun slanting along +z.
+    struct ShadowScene {
+        engine::Camera& camera;
+        engine::MeshRenderer& box;
+        engine::Light& sun;
+    };
+    ShadowScene AddShadowScene() {
+        engine::Camera& cam = AddCamera("Cam", {0, 0, 1, 1}, engine::CameraClear::kSolidColor,
+                                        {0, 0, 0, 1}, 0.0f, {0, 8, 0});
+        cam.GetTransform().SetEulerAngles({90, 0, 0});
+        auto lit = std::make_shared<engine::Material>("Lit");
+        AddBox("Floor", {0, 0, 0}, {10, 0.1f, 10}, lit);
+        engine::MeshRenderer& box = AddBox("Box", {0, 2, 0}, {1, 1, 1}, lit);
+        engine::SceneObject& sun = rt().CreateObject("Sun");
+        sun.GetTransform().SetEulerAngles({60, 0, 0});
+        return {cam, box, sun.AddComponent<engine::Light>()};
     }
 
     engine::Image Frame() {

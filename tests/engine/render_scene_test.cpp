@@ -316,16 +316,11 @@ int DarkerPixels(const Image& image, const Image& reference) {
 
 TEST_F(RenderScene, MainLightShadowDarkensTheFloorUnderACasterAndOnlyWhenOn) {
     UseGl(64, 64);
-    // Seen from above: a lit floor and a box hanging over it, the sun slanting along +z.
-    Camera& cam = AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1}, 0.0f, {0, 8, 0});
-    cam.GetTransform().SetEulerAngles({90, 0, 0});
-    auto lit = std::make_shared<Material>("Lit");
-    AddBox("Floor", {0, 0, 0}, {10, 0.1f, 10}, lit);
-    MeshRenderer& box = AddBox("Box", {0, 2, 0}, {1, 1, 1}, lit);
+    const ShadowScene scene = AddShadowScene();
+    Camera& cam = scene.camera;
+    MeshRenderer& box = scene.box;
+    scene.sun.intensity = 0.8f;
     rt().Get<RenderSettings>().ambientSkyColor = {0.2f, 0.2f, 0.2f, 1};
-    SceneObject& sun = rt().CreateObject("Sun");
-    sun.GetTransform().SetEulerAngles({60, 0, 0});
-    sun.AddComponent<Light>().intensity = 0.8f;
     // The sun's ray through the box's middle meets the floor at z = 2 / tan 60.
     const Vec3 shaded = cam.WorldToScreenPoint({0, 0, 2.0f / std::tan(glm::radians(60.0f))});
     const Vec3 open = cam.WorldToScreenPoint({0, 0, -1.5f});
@@ -359,14 +354,7 @@ TEST_F(RenderScene, MainLightShadowDarkensTheFloorUnderACasterAndOnlyWhenOn) {
 
 TEST_F(RenderScene, ShadowMapOfABadSizeIsRefusedWithOneLineAndTheFrameDrawsWithout) {
     UseGl(32, 32);
-    Camera& cam = AddCamera("Cam", kFull, CameraClear::kSolidColor, {0, 0, 0, 1}, 0.0f, {0, 8, 0});
-    cam.GetTransform().SetEulerAngles({90, 0, 0});
-    auto lit = std::make_shared<Material>("Lit");
-    AddBox("Floor", {0, 0, 0}, {10, 0.1f, 10}, lit);
-    AddBox("Box", {0, 2, 0}, {1, 1, 1}, lit);
-    SceneObject& sun = rt().CreateObject("Sun");
-    sun.GetTransform().SetEulerAngles({60, 0, 0});
-    sun.AddComponent<Light>();
+    AddShadowScene();
     const Image unshadowed = Frame();
     rt().Get<RenderSettings>().shadows = true;
     for (int size : {1000, 128, 8192, 0}) {
